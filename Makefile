@@ -1,0 +1,38 @@
+# The project's commands. `make run` and `make test` install whatever Debian
+# packages are missing first, so both work on a fresh Debian 12 machine.
+
+BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+.PHONY: all deps build run test test-fast test-sanitize bench fuzz install package clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+build: deps
+	$(CMAKE_CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/app/leveleditor
+
+# The whole suite: the normal build, then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+test: test-fast test-sanitize
+
+test-fast: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	$(CMAKE_CONFIGURE) -B $(SANITIZE_DIR) -DLEVELEDITOR_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

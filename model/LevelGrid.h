@@ -1,0 +1,40 @@
+#pragma once
+// The level being edited: 68 columns of 40 cell codes.
+
+#include <array>
+
+#include "GridGeometry.h"
+
+namespace leveleditor {
+
+class LevelGrid {
+ public:
+  // Makes a blank level: every cell empty but the outer ring, which is wall.
+  void Reset();
+
+  // Stores a code into a cell inside the grid. A cell outside the grid stores
+  // nothing and returns false, so no store can reach another column's cells.
+  bool Set(Cell cell, CellCode code);
+
+  // Reads a cell inside the grid; throws std::out_of_range for one outside it.
+  CellCode Get(Cell cell) const;
+
+  friend bool operator==(const LevelGrid&, const LevelGrid&) = default;
+
+ private:
+  // Column-major, as the game's own grid: cell (column, row) is element
+  // column * GridRows + row. The level file stores the cells row by row.
+  std::array<std::array<CellCode, GridRows>, GridColumns> cells_{};
+};
+
+// The one program-wide level, all zeros until ResetLevel runs.
+extern LevelGrid Level;
+
+// The code of the kind applied by the latest press or drag event.
+extern CellCode CurrentCode;
+
+void ResetLevel();
+bool SetCell(int column, int row, CellCode code);
+CellCode GetCell(int column, int row);
+
+}  // namespace leveleditor

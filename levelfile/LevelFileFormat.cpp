@@ -1,0 +1,28 @@
+#include "LevelFileFormat.h"
+
+namespace leveleditor {
+
+LevelFileBytes EncodeLevel(const LevelGrid& grid) {
+  LevelFileBytes bytes{};
+  for (std::size_t i = 0; i < CellCount; ++i) {
+    const auto value = static_cast<std::uint32_t>(grid.Get(CellOfRecord(i)));
+    for (std::size_t b = 0; b < LevelRecordSize; ++b) {
+      bytes[i * LevelRecordSize + b] = static_cast<std::uint8_t>(value >> (8 * b));
+    }
+  }
+  return bytes;
+}
+
+LevelGrid DecodeLevel(std::span<const std::uint8_t, LevelFileSize> bytes) {
+  LevelGrid grid;
+  for (std::size_t i = 0; i < CellCount; ++i) {
+    std::uint32_t value = 0;
+    for (std::size_t b = 0; b < LevelRecordSize; ++b) {
+      value |= std::uint32_t{bytes[i * LevelRecordSize + b]} << (8 * b);
+    }
+    grid.Set(CellOfRecord(i), static_cast<CellCode>(value));
+  }
+  return grid;
+}
+
+}  // namespace leveleditor

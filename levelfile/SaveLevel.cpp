@@ -1,0 +1,15 @@
+#include "SaveLevel.h"
+
+#include "AtomicFile.h"
+#include "LevelFileFormat.h"
+
+namespace leveleditor {
+
+void WriteLevelFile(const std::string& path, const LevelGrid& grid) {
+  const LevelFileBytes bytes = EncodeLevel(grid);
+  ReplaceFileContents(path, bytes);
+}
+
+void SaveLevel(const std::string& levelName) { WriteLevelFile(levelName + LevelFileExtension, Level); }
+
+}  // namespace leveleditor

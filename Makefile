@@ -3,6 +3,7 @@
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+BENCH_DIR ?= build-bench
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
@@ -33,6 +34,13 @@ test-sanitize: deps
 	$(CMAKE_CONFIGURE) -B $(SANITIZE_DIR) -DLEVELEDITOR_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Each figure beside the platform's floor for the same work, with the ratio.
+bench: deps
+	cmake -S . -G Ninja -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DLEVELEDITOR_BUILD_BENCH=ON -DLEVELEDITOR_BUILD_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench/leveleditor_bench --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
 
 # Installs into PREFIX (default /usr/local); DESTDIR works as usual.
 PREFIX ?= /usr/local

@@ -18,16 +18,21 @@ namespace {
 
 [[noreturn]] void ThrowErrno(int errnum) { throw EInOutError(IoErrorFromErrno(errnum)); }
 
-// Follows symbolic links to the file that a save must replace. The result need
-// not exist yet; a link that dangles names the file to create.
-std::string ResolveLinks(std::string path) {
+struct ResolvedTarget {
+  std::string path;
+  std::optional<struct stat> existing;  // what is there now, if anything
+};
+
+// Follows symbolic links to the file that a save must replace. It need not exist
+// yet; a link that dangles names the file to create.
+ResolvedTarget ResolveLinks(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
-      if (errno == ENOENT) return path;  // a new file; a missing directory fails on create
+      if (errno == ENOENT) return {path, std::nullopt};  // a missing directory fails on create
       ThrowErrno(errno);
     }
-    if (!S_ISLNK(info.st_mode)) return path;
+    if (!S_ISLNK(info.st_mode)) return {path, info};
 
     std::string link(PATH_MAX, '\0');
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
@@ -165,12 +170,10 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string target = ResolveLinks(path);
+  const auto [target, current] = ResolveLinks(path);
   const std::string directory = DirectoryOf(target);
-
-  struct stat existing {};
-  const bool exists = stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) ThrowErrno(EISDIR);
+  const bool exists = current.has_value();
+  if (exists && S_ISDIR(current->st_mode)) ThrowErrno(EISDIR);
 
   int createErrno = 0;
   std::optional<TemporaryFile> temporary = TemporaryFile::Create(directory, createErrno);
@@ -183,11 +186,9 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
     // The new file takes the old one's place, so it takes its permissions and,
     // where we may set them, its owner and group. Where we may not, replacing the
     // file would hand it to us: overwrite it where it stands instead.
-    if (fchmod(temporary->Fd(), existing.st_mode & 07777) != 0) ThrowErrno(errno);
-    struct stat created {};
-    if (fstat(temporary->Fd(), &created) != 0) ThrowErrno(errno);
-    if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) &&
-        fchown(temporary->Fd(), existing.st_uid, existing.st_gid) != 0) {
+    if (fchmod(temporary->Fd(), current->st_mode & 07777) != 0) ThrowErrno(errno);
+    if ((current->st_uid != geteuid() || current->st_gid != getegid()) &&
+        fchown(temporary->Fd(), current->st_uid, current->st_gid) != 0) {
       temporary.reset();
       return OverwriteInPlace(target, bytes);
     }

@@ -3,11 +3,15 @@
 namespace leveleditor {
 
 LevelFileBytes EncodeLevel(const LevelGrid& grid) {
-  LevelFileBytes bytes{};
-  for (std::size_t i = 0; i < CellCount; ++i) {
-    const auto value = static_cast<std::uint32_t>(grid.Get(CellOfRecord(i)));
-    for (std::size_t b = 0; b < LevelRecordSize; ++b) {
-      bytes[i * LevelRecordSize + b] = static_cast<std::uint8_t>(value >> (8 * b));
+  LevelFileBytes bytes;  // every byte is written below
+  std::uint8_t* out = bytes.data();
+  for (int row = 0; row < GridRows; ++row) {
+    for (int column = 0; column < GridColumns; ++column) {
+      const auto value = static_cast<std::uint32_t>(grid.Get({column, row}));
+      *out++ = static_cast<std::uint8_t>(value);
+      *out++ = static_cast<std::uint8_t>(value >> 8);
+      *out++ = static_cast<std::uint8_t>(value >> 16);
+      *out++ = static_cast<std::uint8_t>(value >> 24);
     }
   }
   return bytes;

@@ -28,12 +28,9 @@ bool LevelGrid::Set(Cell cell, CellCode code) {
   return true;
 }
 
-CellCode LevelGrid::Get(Cell cell) const {
-  if (!IsInGrid(cell)) {
-    throw std::out_of_range("cell (" + std::to_string(cell.column) + ", " + std::to_string(cell.row) +
-                            ") lies outside the level");
-  }
-  return cells_[cell.column][cell.row];
+void LevelGrid::ThrowOutsideGrid(Cell cell) {
+  throw std::out_of_range("cell (" + std::to_string(cell.column) + ", " + std::to_string(cell.row) +
+                          ") lies outside the level");
 }
 
 void ResetLevel() { Level.Reset(); }

@@ -17,11 +17,16 @@ class LevelGrid {
   bool Set(Cell cell, CellCode code);
 
   // Reads a cell inside the grid; throws std::out_of_range for one outside it.
-  CellCode Get(Cell cell) const;
+  CellCode Get(Cell cell) const {
+    if (!IsInGrid(cell)) ThrowOutsideGrid(cell);
+    return cells_[cell.column][cell.row];
+  }
 
   friend bool operator==(const LevelGrid&, const LevelGrid&) = default;
 
  private:
+  [[noreturn]] static void ThrowOutsideGrid(Cell cell);
+
   // Column-major, as the game's own grid: cell (column, row) is element
   // column * GridRows + row. The level file stores the cells row by row.
   std::array<std::array<CellCode, GridRows>, GridColumns> cells_{};

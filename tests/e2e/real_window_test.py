@@ -16,7 +16,7 @@ import tempfile
 import time
 import traceback
 
-SCREEN_W, SCREEN_H = 1600, 1280
+SCREEN_W, SCREEN_H = 2048, 1600  # room for the window at twice its size
 COLUMNS, ROWS, CELL = 68, 40, 10
 EMPTY, GOLD, WALL, SNAKE = 0, 5, 9, 13
 BLACK, RED, YELLOW, BLUE, GREEN, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 0), (0, 0, 255), (0, 128, 0), (255, 255, 255)
@@ -110,7 +110,7 @@ class Editor:
         env = dict(display.env, **(extra_env or {}))
         self.process = subprocess.Popen([program], cwd=workdir, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        found = display.run("xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.process.pid),
+        found = display.run("xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(self.process.pid),
                             "--name", "^Form1$", timeout=20).split()
         if not found:
             raise CheckFailed("expected a visible window titled Form1, saw none")
@@ -133,13 +133,22 @@ class Editor:
     def screen_point(self, x, y):
         return str(self.origin[0] + x), str(self.origin[1] + y)
 
+    def move_to(self, x, y):
+        """Moves the pointer and waits until it is there. (xdotool's --sync waits
+        for a motion, which never comes when the pointer is there already.)"""
+        point = self.screen_point(x, y)
+        where = self.display.run("xdotool", "getmouselocation", "--shell")
+        if f"X={point[0]}\nY={point[1]}\n" not in where:
+            self.xdotool("mousemove", "--sync", *point)
+
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", *self.screen_point(x, y), "click", str(button))
+        self.move_to(x, y)
+        self.xdotool("click", str(button))
 
     def drag(self, start, end):
         """A left drag that jumps from start to end in one pointer move."""
-        self.xdotool("mousemove", "--sync", *self.screen_point(*start), "mousedown", "1",
-                     "mousemove", "--sync", *self.screen_point(*end), "mouseup", "1")
+        self.move_to(*start)
+        self.xdotool("mousedown", "1", "mousemove", "--sync", *self.screen_point(*end), "mouseup", "1")
 
     def type_level_name(self, name):
         self.click(*EDIT)
@@ -291,9 +300,9 @@ def main():
         paint_kind(e, SNAKE)
         before = run.display.screenshot()
         for x in range(100, 600, 37):
-            e.xdotool("mousemove", "--sync", *e.screen_point(x, 250))
-        e.xdotool("mousemove", "--sync", *e.screen_point(600, 300), "mousedown", "3", "mousemove", "--sync",
-                  *e.screen_point(100, 300), "mouseup", "3")  # right-button drag: only its press paints
+            e.move_to(x, 250)
+        e.move_to(600, 300)  # a right-button drag: only its press paints
+        e.xdotool("mousedown", "3", "mousemove", "--sync", *e.screen_point(100, 300), "mouseup", "3")
         grid[60, 30] = SNAKE
         shot = expect_squares(e, [((60, 30), SNAKE)])
         changed = [(x, y) for y in range(0, 400, 5) for x in range(0, 680, 5)
@@ -331,13 +340,13 @@ def main():
         e = run.editor
         e.type_level_name("fehlt/Level003")
         e.click(*SAVE)
-        boxes = run.display.run("xdotool", "search", "--sync", "--onlyvisible", "--pid", str(e.process.pid),
+        boxes = run.display.run("xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(e.process.pid),
                                 "--name", "^leveleditor$", timeout=10).split()
         check(boxes, "a message box titled leveleditor", "no such window")
         check(not os.path.exists(os.path.join(workdir, "fehlt")), "nothing written", os.listdir(workdir))
         run.display.run("xdotool", "windowactivate", "--sync", boxes[0])
         run.display.run("xdotool", "key", "--window", boxes[0], "Return")
-        gone = wait_until(lambda: not run.display.run("xdotool", "search", "--onlyvisible", "--pid",
+        gone = wait_until(lambda: not run.display.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
                                                       str(e.process.pid), "--name", "^leveleditor$").split(), 5)
         check(gone, "the box closed by the Return key", "it is still open")
         paint_kind(e, WALL)
@@ -362,10 +371,22 @@ def main():
 
     def icon_and_class_for_window_managers():
         run.editor = Editor(run.display, run.program, run.workdir("icon"))
-        props = run.display.run("xprop", "-id", run.editor.window, "WM_CLASS", "_NET_WM_ICON")
-        check('"leveleditor"' in props, "WM_CLASS naming leveleditor", props.splitlines()[0])
-        check("_NET_WM_ICON(CARDINAL)" in props and "not found" not in props.split("_NET_WM_ICON")[1],
-              "a window icon", "none")
+        wm_class = run.display.run("xprop", "-id", run.editor.window, "WM_CLASS")
+        check('"leveleditor"' in wm_class, "WM_CLASS naming leveleditor", wm_class.strip())
+        # _NET_WM_ICON: width, height, then that many ARGB pixels, for each size.
+        raw = run.display.run("xprop", "-id", run.editor.window, "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON")
+        numbers = [int(n) for n in raw.partition("=")[2].replace(",", " ").split()]
+        pixels = []
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            pixels += numbers[2:2 + width * height]
+            numbers = numbers[2 + width * height:]
+
+        def has(colour_test):
+            return any(colour_test((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in pixels if p >> 24 == 255)
+
+        check(has(lambda r, g, b: r > 200 and g < 60 and b < 60) and has(lambda r, g, b: g > 90 and r < 60 and b < 60),
+              "our icon, with red walls and a green snake", f"{len(pixels)} icon pixels without them")
         run.editor.click(*QUIT)
         run.editor.wait_exit()
 
@@ -377,8 +398,8 @@ def main():
             problem = square_mismatch(e, shot, cell, WALL, scale=2)
             check(problem is None, f"wall {cell} drawn as 20 x 20 exact device pixels", problem)
         check(e.pixel(shot, 30, 30) == WHITE, "white inside", e.pixel(shot, 30, 30))
-        e.click(*QUIT)
-        e.wait_exit()
+        run.display.run("wmctrl", "-i", "-c", e.window, check_rc=True)
+        check(e.wait_exit() == 0, "exit status 0", e.process.returncode)
 
     started = time.monotonic()
     try:

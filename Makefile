@@ -25,7 +25,7 @@ run: build
 
 # The whole suite: the normal build, then again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
-test: test-fast test-sanitize
+test: test-fast test-sanitize test-fuzz
 
 test-fast: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -52,4 +52,24 @@ package: build
 	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+
+# Fuzzing the level reader and the text parser of lvl with libFuzzer, which comes
+# with clang: a separate build under AddressSanitizer and UBSan. `make test` runs
+# each target for a few seconds, `make fuzz` for longer.
+FUZZ_DIR ?= build-fuzz
+FUZZ_TEST_SECONDS ?= 5
+FUZZ_SECONDS ?= 300
+
+.PHONY: fuzz-build test-fuzz
+
+fuzz-build: deps
+	$(CMAKE_CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DLEVELEDITOR_FUZZ=ON \
+	  -DLEVELEDITOR_SANITIZE=ON -DLEVELEDITOR_BUILD_EDITOR=OFF -DLEVELEDITOR_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target FuzzLevelReader FuzzLevelText
+
+test-fuzz: fuzz-build
+	tools/fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_TEST_SECONDS)
+
+fuzz: fuzz-build
+	tools/fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)

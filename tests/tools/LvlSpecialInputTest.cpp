@@ -1,0 +1,69 @@
+// Inputs that a table of fixed files cannot hold: a file its reader may not open,
+// and a pipe that would never end.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "LevelBytes.h"
+#include "LvlProcess.h"
+
+namespace leveleditor::lvltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LvlSpecialInput, UnreadableFileIsReportedAndNothingIsWritten) {
+  ScratchDirectory scratch;
+  scratch.Write("locked.lvl", TestLevel::Blank().Bytes());
+  scratch.Write("locked.txt", TestLevel::Blank().Text());
+  fs::permissions(scratch / "locked.lvl", fs::perms::none);
+  fs::permissions(scratch / "locked.txt", fs::perms::none);
+
+  // Root reads any file regardless of its permission bits, so as root lvl runs
+  // as the unprivileged user "nobody" instead, from a copy in the scratch
+  // directory, which nobody may enter wherever the build tree lies.
+  std::optional<uid_t> user;
+  fs::path program = LvlProgram();
+  if (::geteuid() == 0) {
+    user = NobodyUser;
+    program = scratch / "lvl";
+    fs::copy_file(LvlProgram(), program);
+  }
+
+  const LvlResult check = RunLvl({"check", "locked.lvl"}, scratch.Path(), "", user, program);
+  if (check.status == ExitUserSwitchFailed || check.status == ExitExecFailed) {
+    GTEST_SKIP() << "cannot run lvl as an unprivileged user here, and root reads every file: " << check.err;
+  }
+  EXPECT_EQ(check.out, "");
+  EXPECT_EQ(check.err, "locked.lvl: cannot open: Permission denied\n");
+  EXPECT_EQ(check.status, 1);
+
+  // The output goes to standard output so that "nobody" needs no write access
+  // to the directory: a refused input must produce nothing at all.
+  const LvlResult make = RunLvl({"make", "locked.txt", "-"}, scratch.Path(), "", user, program);
+  EXPECT_EQ(make.out, "");
+  EXPECT_EQ(make.err, "locked.txt: cannot open: Permission denied\n");
+  EXPECT_EQ(make.status, 1);
+}
+
+// An endless pipe is refused after the first byte too many: lvl closes its end
+// long before the test could have filled it.
+TEST(LvlSpecialInput, EndlessPipeIsRefusedWithoutReadingItAll) {
+  ScratchDirectory scratch;
+  const std::string flood(16 << 20, '\0');
+  for (const char* command : {"check", "show", "make"}) {
+    SCOPED_TRACE(command);
+    const std::vector<std::string> args =
+        command == std::string("make") ? std::vector<std::string>{"make", "-", "out.lvl"}
+                                       : std::vector<std::string>{command, "-"};
+    const LvlResult result = RunLvl(args, scratch.Path(), flood);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_LT(result.inputAccepted, flood.size());
+    EXPECT_FALSE(fs::exists(scratch / "out.lvl"));
+  }
+}
+
+}  // namespace
+}  // namespace leveleditor::lvltest

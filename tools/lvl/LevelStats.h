@@ -1,0 +1,18 @@
+#pragma once
+// Counting the cells of each kind.
+
+#include <array>
+#include <cstddef>
+
+#include "LevelGrid.h"
+#include "ObjectKind.h"
+
+namespace leveleditor::lvl {
+
+// The number of cells of each kind, in the order of ObjectKinds. Cells whose code
+// no kind has are not counted.
+using KindCounts = std::array<int, ObjectKinds.size()>;
+
+KindCounts CountKinds(const LevelGrid& grid);
+
+}  // namespace leveleditor::lvl

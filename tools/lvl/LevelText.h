@@ -1,0 +1,47 @@
+#pragma once
+// The level as text: 40 lines of 68 characters, row 0 first, one character per
+// cell: '#' wall, '$' gold, 'S' snake, '.' empty.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "GridGeometry.h"
+#include "LevelGrid.h"
+
+namespace leveleditor::lvl {
+
+// The character of a kind's code, or nothing for a code no kind has.
+std::optional<char> CellCharacter(CellCode code);
+
+// The text of a level whose every code is a kind's code; each line ends with "\n".
+// A code no kind has is shown as '?', which the parser refuses.
+std::string ShowLevel(const LevelGrid& grid);
+
+// The longest text that can hold a level: every line ended with "\r\n".
+inline constexpr std::size_t MaxLevelTextSize = GridRows * (GridColumns + 2);
+// How many bytes of a text to read. Everything that a level's text may hold lies
+// within MaxLevelTextSize bytes, so the first fault of any longer text lies within
+// one byte more: parsing this prefix reports what parsing the whole would.
+inline constexpr std::size_t LevelTextReadLimit = MaxLevelTextSize + 1;
+
+struct TextError {
+  int line = 0;             // counted from 1
+  int column = 0;           // counted from 1, in bytes
+  std::size_t offset = 0;   // of the fault in the text, at most its length
+  std::string reason;       // "unexpected tab, a cell is one of # $ S ."
+};
+
+struct ParsedLevel {
+  LevelGrid grid;                  // the level, when there is no error
+  std::optional<TextError> error;  // the first fault of the text
+};
+
+// Reads the text form back. Each line ends with "\n" or "\r\n"; the last line may
+// go without. Anything else, a wrong character, a line of another length, another
+// number of lines, is an error at the first place where the text goes wrong.
+ParsedLevel ParseLevel(std::span<const std::uint8_t> text);
+
+}  // namespace leveleditor::lvl

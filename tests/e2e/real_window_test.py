@@ -108,8 +108,9 @@ class Editor:
     def __init__(self, display, program, workdir, extra_env=None):
         self.display = display
         env = dict(display.env, **(extra_env or {}))
-        self.process = subprocess.Popen([program], cwd=workdir, env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.log_path = os.path.join(workdir, "..", os.path.basename(workdir) + ".log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([program], cwd=workdir, env=env, stdout=log, stderr=subprocess.STDOUT)
         found = display.run("xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(self.process.pid),
                             "--name", "^Form1$", timeout=20).split()
         if not found:
@@ -159,10 +160,15 @@ class Editor:
         return shot.pixel(self.origin[0] + x, self.origin[1] + y)
 
     def wait_exit(self, timeout=10):
+        """The exit status; with what the program printed when it is not 0."""
         try:
-            return self.process.wait(timeout)
+            status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             return None
+        if status != 0:
+            with open(self.log_path, errors="replace") as log:
+                return f"{status}, the program printed:\n{log.read()[-3000:]}"
+        return status
 
     def kill(self):
         if self.process.poll() is None:
@@ -399,7 +405,8 @@ def main():
             check(problem is None, f"wall {cell} drawn as 20 x 20 exact device pixels", problem)
         check(e.pixel(shot, 30, 30) == WHITE, "white inside", e.pixel(shot, 30, 30))
         run.display.run("wmctrl", "-i", "-c", e.window, check_rc=True)
-        check(e.wait_exit() == 0, "exit status 0", e.process.returncode)
+        status = e.wait_exit()
+        check(status == 0, "exit status 0", status)
 
     started = time.monotonic()
     try:

@@ -183,12 +183,12 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   }
 
   if (exists) {
-    // The new file takes the old one's place, so it takes its permissions and,
-    // where we may set them, its owner and group. Where we may not, replacing the
-    // file would hand it to us: overwrite it where it stands instead.
+    // The new file takes the old one's place, so it takes its permissions, owner
+    // and group (for our own file a change to what it already has). Where we may
+    // not give it the owner, replacing the file would hand it to us: overwrite it
+    // where it stands instead.
     if (fchmod(temporary->Fd(), current->st_mode & 07777) != 0) ThrowErrno(errno);
-    if ((current->st_uid != geteuid() || current->st_gid != getegid()) &&
-        fchown(temporary->Fd(), current->st_uid, current->st_gid) != 0) {
+    if (fchown(temporary->Fd(), current->st_uid, current->st_gid) != 0) {
       temporary.reset();
       return OverwriteInPlace(target, bytes);
     }

@@ -22,6 +22,11 @@ class LevelGrid {
     return cells_[cell.column][cell.row];
   }
 
+  // All cells, column by column: Columns()[column][row]. For code that walks the
+  // whole grid and needs no check per cell.
+  using ColumnArray = std::array<std::array<CellCode, GridRows>, GridColumns>;
+  const ColumnArray& Columns() const { return cells_; }
+
   friend bool operator==(const LevelGrid&, const LevelGrid&) = default;
 
  private:
@@ -29,7 +34,7 @@ class LevelGrid {
 
   // Column-major, as the game's own grid: cell (column, row) is element
   // column * GridRows + row. The level file stores the cells row by row.
-  std::array<std::array<CellCode, GridRows>, GridColumns> cells_{};
+  ColumnArray cells_{};
 };
 
 // The one program-wide level, all zeros until ResetLevel runs.

@@ -106,6 +106,21 @@ TEST_F(SaveLevelTest, ReplacedFileKeepsItsPermissionBits) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// Saving someone else's level (as root may) must not hand the file to the saver.
+TEST_F(SaveLevelTest, ReplacedFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  constexpr uid_t Nobody = 65534;
+  SaveLevel("theirs");
+  ASSERT_EQ(chown("theirs.lvl", Nobody, Nobody), 0);
+  SetCell(7, 7, GoldCode);
+  SaveLevel("theirs");
+  struct stat info {};
+  ASSERT_EQ(stat("theirs.lvl", &info), 0);
+  EXPECT_EQ(info.st_uid, Nobody);
+  EXPECT_EQ(info.st_gid, Nobody);
+  EXPECT_EQ(ReadFile("theirs.lvl"), ExpectedBytes(Level));
+}
+
 TEST_F(SaveLevelTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   ASSERT_EQ(mkdir("levels", 0755), 0);
   testing::WriteFile("levels/real.lvl", Bytes(10, 1));

@@ -18,41 +18,88 @@ namespace {
 
 [[noreturn]] void ThrowErrno(int errnum) { throw EInOutError(IoErrorFromErrno(errnum)); }
 
-struct ResolvedTarget {
-  std::string path;
+// The directory that holds the file, open for the calls that name files in it:
+// each of them then looks up one name instead of walking the whole path again.
+class Directory {
+ public:
+  explicit Directory(const std::string& path) {
+    do {
+      fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0) return;
+    // A directory that may be searched and written but not read: usable by name,
+    // though it cannot be flushed.
+    if (errno == EACCES) fd_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) ThrowErrno(errno);
+    canSync_ = false;
+  }
+  Directory(Directory&& other) noexcept : fd_(std::exchange(other.fd_, -1)), canSync_(other.canSync_) {}
+  Directory& operator=(Directory&&) = delete;
+  ~Directory() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  int Fd() const { return fd_; }
+
+  // Makes a rename in it durable. A file system that cannot sync a directory is
+  // left as it is: the file is in place.
+  void Sync() const {
+    if (!canSync_) return;
+    while (fsync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EIO) ThrowErrno(errno);
+      return;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool canSync_ = true;
+};
+
+struct SplitPath {
+  std::string directory;
+  std::string name;
+};
+
+SplitPath Split(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The file a save replaces, with its directory open: symbolic links are followed
+// to the file they name, which need not exist yet (a link that dangles names the
+// file to create).
+struct Target {
+  std::optional<Directory> directory;
+  std::string name;
   std::optional<struct stat> existing;  // what is there now, if anything
 };
 
-// Follows symbolic links to the file that a save must replace. It need not exist
-// yet; a link that dangles names the file to create.
-ResolvedTarget ResolveLinks(std::string path) {
+Target ResolveTarget(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
+    SplitPath split = Split(path);
+    Target target;
+    target.directory.emplace(split.directory);
+    target.name = std::move(split.name);
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-      if (errno == ENOENT) return {path, std::nullopt};  // a missing directory fails on create
-      ThrowErrno(errno);
+    if (fstatat(target.directory->Fd(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) ThrowErrno(errno);
+      return target;
     }
-    if (!S_ISLNK(info.st_mode)) return {path, info};
+    if (!S_ISLNK(info.st_mode)) {
+      target.existing = info;
+      return target;
+    }
 
     std::string link(PATH_MAX, '\0');
-    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    const ssize_t length = readlinkat(target.directory->Fd(), target.name.c_str(), link.data(), link.size());
     if (length < 0) ThrowErrno(errno);
     link.resize(static_cast<std::size_t>(length));
-    if (!link.empty() && link.front() == '/') {
-      path = link;
-    } else {
-      const auto slash = path.rfind('/');
-      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
-    }
+    path = (!link.empty() && link.front() == '/') ? link : split.directory + "/" + link;
   }
   ThrowErrno(ELOOP);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // Writes all bytes at the file's current position, resuming after interruptions
@@ -90,12 +137,12 @@ bool IsPermissionError(int errnum) { return errnum == EACCES || errnum == EPERM;
 class TemporaryFile {
  public:
   // Creates the file, or returns nothing and leaves the errno in `errnum`.
-  static std::optional<TemporaryFile> Create(const std::string& directory, int& errnum) {
+  static std::optional<TemporaryFile> Create(const Directory& directory, int& errnum) {
     static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = directory + "/.leveleditor-" + std::to_string(random() % 1000000000) + ".tmp";
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return TemporaryFile(std::move(path), fd);
+      std::string name = ".leveleditor-" + std::to_string(random() % 1000000000) + ".tmp";
+      const int fd = openat(directory.Fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) return TemporaryFile(directory, std::move(name), fd);
       if (errno == EINTR || errno == EEXIST) continue;
       errnum = errno;
       return std::nullopt;
@@ -105,24 +152,27 @@ class TemporaryFile {
   }
 
   TemporaryFile(TemporaryFile&& other) noexcept
-      : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), placed_(other.placed_) {
-    other.placed_ = true;
-  }
+      : directory_(other.directory_),
+        name_(std::move(other.name_)),
+        fd_(std::exchange(other.fd_, -1)),
+        placed_(std::exchange(other.placed_, true)) {}
   TemporaryFile& operator=(TemporaryFile&&) = delete;
   ~TemporaryFile() {
     if (fd_ >= 0) close(fd_);
-    if (!placed_) unlink(path_.c_str());
+    if (!placed_) unlinkat(directory_.Fd(), name_.c_str(), 0);
   }
 
   int Fd() const { return fd_; }
-  const std::string& Path() const { return path_; }
+  const std::string& Name() const { return name_; }
 
   int Finish() { return SyncAndClose(std::exchange(fd_, -1)); }
   void MarkPlaced() { placed_ = true; }
 
  private:
-  TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-  std::string path_;
+  TemporaryFile(const Directory& directory, std::string name, int fd)
+      : directory_(directory), name_(std::move(name)), fd_(fd) {}
+  const Directory& directory_;
+  std::string name_;
   int fd_;
   bool placed_ = false;
 };
@@ -130,10 +180,10 @@ class TemporaryFile {
 // Overwrites an existing file where it stands: used only where the directory
 // refuses a new file. The contents are overwritten from the start, then the file
 // is cut to their length, so its size never drops below the new contents'.
-void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
+void OverwriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
   int fd;
   do {
-    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd = openat(target.directory->Fd(), target.name.c_str(), O_WRONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowErrno(errno);
 
@@ -152,37 +202,22 @@ void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> byt
   if (const int closeError = SyncAndClose(fd)) throw EInOutError(closeError);
 }
 
-// Makes the rename durable. A file system that cannot sync a directory, or a
-// directory we may not open for reading, is left as it is: the file is in place.
-void SyncDirectory(const std::string& directory) {
-  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  int error = 0;
-  while (fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EIO) error = IoErrorFromErrno(errno);
-    break;
-  }
-  close(fd);
-  if (error != 0) throw EInOutError(error);
-}
-
 }  // namespace
 
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const auto [target, current] = ResolveLinks(path);
-  const std::string directory = DirectoryOf(target);
-  const bool exists = current.has_value();
-  if (exists && S_ISDIR(current->st_mode)) ThrowErrno(EISDIR);
+  const Target target = ResolveTarget(path);
+  const Directory& directory = *target.directory;
+  const std::optional<struct stat>& current = target.existing;
+  if (current && S_ISDIR(current->st_mode)) ThrowErrno(EISDIR);
 
   int createErrno = 0;
   std::optional<TemporaryFile> temporary = TemporaryFile::Create(directory, createErrno);
   if (!temporary) {
-    if (exists && IsPermissionError(createErrno)) return OverwriteInPlace(target, bytes);
+    if (current && IsPermissionError(createErrno)) return OverwriteInPlace(target, bytes);
     ThrowErrno(createErrno);
   }
 
-  if (exists) {
+  if (current) {
     // The new file takes the old one's place, so it takes its permissions, owner
     // and group (for our own file a change to what it already has). Where we may
     // not give it the owner, replacing the file would hand it to us: overwrite it
@@ -197,14 +232,14 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   if (const int error = WriteAll(temporary->Fd(), bytes)) throw EInOutError(error);
   if (const int error = temporary->Finish()) throw EInOutError(error);
 
-  if (rename(temporary->Path().c_str(), target.c_str()) != 0) {
+  if (renameat(directory.Fd(), temporary->Name().c_str(), directory.Fd(), target.name.c_str()) != 0) {
     const int renameErrno = errno;
     temporary.reset();
-    if (exists && IsPermissionError(renameErrno)) return OverwriteInPlace(target, bytes);
+    if (current && IsPermissionError(renameErrno)) return OverwriteInPlace(target, bytes);
     ThrowErrno(renameErrno);
   }
   temporary->MarkPlaced();
-  SyncDirectory(directory);
+  directory.Sync();
 }
 
 }  // namespace leveleditor

@@ -10,7 +10,7 @@
 extern "C" {
 ssize_t __real_write(int fd, const void* buffer, size_t count);
 int __real_fsync(int fd);
-int __real_rename(const char* from, const char* to);
+int __real_renameat(int fromDirectory, const char* from, int toDirectory, const char* to);
 }
 
 namespace leveleditor::testing {
@@ -60,10 +60,10 @@ extern "C" int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 
-extern "C" int __wrap_rename(const char* from, const char* to) {
+extern "C" int __wrap_renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
   if (fault::Strikes(FaultAt::Rename)) {
     errno = fault::armed->errnum;
     return -1;
   }
-  return __real_rename(from, to);
+  return __real_renameat(fromDirectory, from, toDirectory, to);
 }

@@ -202,6 +202,24 @@ TEST_F(ReadOnlyDirectoryTest, WritableFileInReadOnlyDirectoryIsOverwrittenInPlac
   EXPECT_EQ(info.st_uid, geteuid()) << "the file changed hands";
 }
 
+// A directory that may be written and searched but not listed cannot be opened for
+// reading, so it cannot be flushed; the save still goes through.
+TEST_F(ReadOnlyDirectoryTest, UnreadableButWritableDirectoryStillSaves) {
+  ASSERT_EQ(mkdir("drop", 0755), 0);
+  ASSERT_EQ(chmod("drop", 0333), 0);
+  EXPECT_EQ(RunAsNobody([] {
+              try {
+                SaveLevel("drop/Level001");
+              } catch (const EInOutError& error) {
+                return std::string("failed: ") + error.what();
+              }
+              return std::string();
+            }),
+            "");
+  EXPECT_EQ(ReadFile("drop/Level001.lvl"), ExpectedBytes(edited));
+  EXPECT_EQ(Entries("drop"), (std::vector<std::string>{"Level001.lvl"}));
+}
+
 // A real full disk: a 16 KiB tmpfs that holds the previous level (three pages)
 // and has no room for a second copy.
 TEST_F(SaveFailureTest, FullDiskKeepsThePreviousLevel) {

@@ -35,12 +35,16 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# Each figure beside the platform's floor for the same work, with the ratio.
+# Each figure beside the platform's floor for the same work, with the ratio. The
+# repetitions of all benchmarks run interleaved in random order, so that a change in
+# the machine's load meets a figure and its floor alike; then the memory comparison.
 bench: deps
 	cmake -S . -G Ninja -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLEVELEDITOR_BUILD_BENCH=ON -DLEVELEDITOR_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/leveleditor_bench --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
+	$(BENCH_DIR)/bench/leveleditor_bench --benchmark_repetitions=9 --benchmark_display_aggregates_only=true \
+	  --benchmark_enable_random_interleaving=true
+	bench/measure-memory $(BENCH_DIR)
 
 # Installs into PREFIX (default /usr/local); DESTDIR works as usual.
 PREFIX ?= /usr/local

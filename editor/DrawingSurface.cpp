@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace leveleditor {
 namespace {
@@ -12,7 +13,10 @@ QRgb ToQRgb(Rgb colour) { return qRgb(colour.red, colour.green, colour.blue); }
 
 DrawingSurface::DrawingSurface(QSize size)
     : image_(size, QImage::Format_RGB32), outline_(ToQRgb(clBlack)), fill_(ToQRgb(clWhite)) {
-  image_.fill(ToQRgb(clWhite));
+  // White is every bit set, so one memset over the whole buffer makes the picture
+  // white; it is faster than QImage::fill, which stores a 32-bit pattern row by row.
+  static_assert(qRgb(clWhite.red, clWhite.green, clWhite.blue) == 0xFFFFFFFFu);
+  if (!image_.isNull()) std::memset(image_.bits(), 0xFF, static_cast<std::size_t>(image_.sizeInBytes()));
 }
 
 void DrawingSurface::SetColours(Rgb outline, Rgb fill) {
@@ -33,12 +37,20 @@ QRect DrawingSurface::DrawSquare(Cell cell) {
   const std::int64_t y1 = std::min<std::int64_t>(bottom, image_.height() - 1);
   if (x0 > x1 || y0 > y1) return {};
 
-  for (std::int64_t y = y0; y <= y1; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
-    const bool edgeRow = y == top || y == bottom;
-    for (std::int64_t x = x0; x <= x1; ++x) {
-      line[x] = (edgeRow || x == left || x == right) ? outline_ : fill_;
+  // Whole runs of one colour per row, from one pointer to the pixels fetched once:
+  // scanLine() of a writable image checks for sharing on every call.
+  const int width = static_cast<int>(x1 - x0 + 1);
+  const qsizetype stride = image_.bytesPerLine();
+  uchar* row = image_.bits() + y0 * stride + x0 * static_cast<qsizetype>(sizeof(QRgb));
+  for (std::int64_t y = y0; y <= y1; ++y, row += stride) {
+    auto* pixels = reinterpret_cast<QRgb*>(row);
+    if (y == top || y == bottom) {
+      std::fill_n(pixels, width, outline_);
+      continue;
     }
+    std::fill_n(pixels, width, fill_);
+    if (x0 == left) pixels[0] = outline_;
+    if (x1 == right) pixels[width - 1] = outline_;
   }
   return QRect(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
                QPoint(static_cast<int>(x1), static_cast<int>(y1)));
@@ -51,9 +63,12 @@ QRect DrawCellSquare(DrawingSurface& surface, int column, int row, Rgb outline, 
 
 void DrawWalls(DrawingSurface& surface, const LevelGrid& grid) {
   surface.SetColours(WallKind.outline, WallKind.fill);
+  // Straight over the cells, without the per-cell range check of Get: the scan of
+  // all 2,720 cells costs more than drawing the walls it finds.
+  const LevelGrid::ColumnArray& columns = grid.Columns();
   for (int column = 0; column < GridColumns; ++column) {
     for (int row = 0; row < GridRows; ++row) {
-      if (grid.Get({column, row}) == WallCode) surface.DrawSquare({column, row});
+      if (columns[column][row] == WallCode) surface.DrawSquare({column, row});
     }
   }
 }

@@ -6,7 +6,12 @@
 
 namespace leveleditor {
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+  // paintEvent covers every pixel it is asked for, so the window's background need
+  // not be painted underneath first: where the picture lies, that would be a second
+  // full-area paint of the same pixels.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TImage::~TImage() = default;
 
@@ -16,13 +21,19 @@ DrawingSurface& TImage::Canvas() {
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
-  if (!surface_) return;
-  const QImage& image = surface_->Image();
   QPainter painter(this);
-  // Only the exposed part of the picture, unscaled at the area's top-left pixel;
-  // whatever of the area the picture does not cover shows the window behind it.
-  for (const QRect& exposed : event->region()) {
-    const QRect part = exposed & image.rect();
+  const QRegion& exposed = event->region();
+  const QRect picture = surface_ ? surface_->Image().rect() : QRect();
+  // Whatever of the area the picture does not cover shows the window's background,
+  // as behind a transparent widget.
+  if (!picture.contains(exposed.boundingRect())) {
+    for (const QRect& uncovered : exposed.subtracted(picture)) painter.fillRect(uncovered, palette().window());
+  }
+  if (!surface_) return;
+  // Only the exposed part of the picture, unscaled at the area's top-left pixel.
+  const QImage& image = surface_->Image();
+  for (const QRect& rect : exposed) {
+    const QRect part = rect & picture;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
   }
 }

@@ -59,8 +59,10 @@ void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)(Args...
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
-  ui_->setupUi(this);
+  // The font first, so that every control takes it on as it is made rather than
+  // being laid out once in the default font and then again.
   setFont(ControlFont(font()));
+  ui_->setupUi(this);
   move(WindowPosition);
   panelHeight_ = ui_->Panel1->height();
   DrawCaptionOnFrame(ui_->RB1);

@@ -1,0 +1,284 @@
+// The editor window's own cost against the floor the platform sets for the same
+// work, all on the offscreen platform and through the application's event delivery:
+//   press:  a mouse press on the drawing area, until the changed square is painted
+//           into the window's backing store; floor: the same press on a bare area
+//           that asks for the same square to be repainted and paints nothing;
+//   stroke: a left drag whose moves jump across the whole grid, each move painted
+//           before the next arrives, as at a gaming mouse's 1,000 reports a second;
+//           its cost per painted cell is taken on top of the press;
+//   start:  creating the editor window, showing it and its first complete paint;
+//           floor: a plain window with the same controls, shown and painted.
+// Every figure first checks that its work really reaches the backing store.
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QImage>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "CellLine.h"
+#include "EditorBench.h"
+#include "GridGeometry.h"
+#include "PlainWindow.h"
+#include "TImage.h"
+#include "Unit1.h"
+
+namespace leveleditor {
+namespace {
+
+// Shows a top-level widget and returns once the platform has exposed it and every
+// paint that showing asked for has reached the backing store.
+void ShowAndPaint(QWidget* window) {
+  window->show();
+  QWindow* handle = window->windowHandle();
+  while (!handle->isExposed()) QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+}
+
+// Paints whatever the window has marked dirty into its backing store and flushes
+// it: delivers the update request the widget system posted, as the event loop does
+// when it next runs. All posted events are sent, not only that one: the queue drops
+// its delivered entries only when it is emptied as a whole, and would otherwise
+// grow with every iteration and slow each later delivery.
+void PaintPending() { QCoreApplication::sendPostedEvents(); }
+
+// Counts the paint events a widget and its children receive.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// True when showing left nothing to paint: no further paint event arrives when the
+// event loop runs.
+bool FullyPainted(QWidget* window) {
+  PaintCounter counter;
+  QList<QWidget*> widgets = window->findChildren<QWidget*>();
+  widgets.push_back(window);
+  for (QWidget* widget : widgets) widget->installEventFilter(&counter);
+  QCoreApplication::processEvents();
+  for (QWidget* widget : widgets) widget->removeEventFilter(&counter);
+  return counter.paints == 0;
+}
+
+// A mouse event as the platform delivers it to a widget; the global position is
+// worked out once per benchmark, not per event.
+class Mouse {
+ public:
+  explicit Mouse(QWidget* target) : target_(target), origin_(target->mapToGlobal(QPoint(0, 0))) {}
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) const {
+    QMouseEvent event(type, QPointF(at), QPointF(at + origin_), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target_, &event);
+  }
+  void Press(QPoint at) const { Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+  void Move(QPoint at) const { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
+  void Release(QPoint at) const { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+
+ private:
+  QWidget* target_;
+  QPoint origin_;
+};
+
+QPoint CellCentre(Cell cell) { return {cell.column * CellSize + CellSize / 2, cell.row * CellSize + CellSize / 2}; }
+
+// The cells the presses go to in turn: every cell inside the ring of walls.
+std::vector<QPoint> PressPoints() {
+  std::vector<QPoint> points;
+  for (int row = 1; row < GridRows - 1; ++row) {
+    for (int column = 1; column < GridColumns - 1; ++column) points.push_back(CellCentre({column, row}));
+  }
+  return points;
+}
+
+// The editor window, shown and painted, drawing walls.
+struct ShownEditor {
+  ShownEditor() {
+    form.findChild<QRadioButton*>(QStringLiteral("RBMauer"))->setChecked(true);
+    ShowAndPaint(&form);
+    image = form.findChild<TImage*>(QStringLiteral("Image1"));
+  }
+  TForm1 form;
+  TImage* image = nullptr;
+};
+
+// The colour of a pixel of the drawing area as the window's backing store holds it.
+QRgb BackingStorePixel(QWidget* area, QPoint at) {
+  auto* stored = dynamic_cast<QImage*>(area->window()->backingStore()->paintDevice());
+  if (!stored) return 0;
+  const QPoint inWindow = area->mapTo(area->window(), at) * stored->devicePixelRatio();
+  return stored->pixel(inWindow);
+}
+
+// True when a press in the middle of cell (30, 20) reaches the backing store as a wall's
+// red square, so that the press figure measures what its name says.
+bool PressReachesBackingStore(ShownEditor& editor) {
+  const Cell cell{30, 20};
+  const QPoint inside = CellCentre(cell);
+  if (BackingStorePixel(editor.image, inside) != qRgb(255, 255, 255)) return false;
+  Mouse(editor.image).Press(inside);
+  PaintPending();
+  return BackingStorePixel(editor.image, inside) == qRgb(255, 0, 0);
+}
+
+void BM_PressEditor(benchmark::State& state) {
+  ShownEditor editor;
+  if (!PressReachesBackingStore(editor)) return state.SkipWithError("the square did not reach the backing store");
+  const Mouse mouse(editor.image);
+  const std::vector<QPoint> points = PressPoints();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    mouse.Press(points[next]);
+    PaintPending();
+    if (++next == points.size()) next = 0;
+  }
+}
+BENCHMARK(BM_PressEditor);
+
+// The floor of a press: a drawing area of Image1's size and place in a window of
+// the editor's size, which on a press asks for the square under the pointer to be
+// repainted, and paints nothing. Like Image1 it claims its pixels, so that the
+// window's background is not painted beneath it either: what is left is the
+// platform's own cost of delivering the press and of repainting and flushing the
+// square.
+class BareArea : public QWidget {
+ public:
+  explicit BareArea(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { update(SquareAt(event->position().toPoint())); }
+
+ private:
+  static QRect SquareAt(QPoint at) {
+    return {at.x() / CellSize * CellSize, at.y() / CellSize * CellSize, CellSize, CellSize};
+  }
+};
+
+void BM_PressFloor(benchmark::State& state) {
+  QWidget window;
+  window.resize(688, 559);
+  auto* area = new BareArea(&window);
+  area->setGeometry(0, 0, 688, 433);
+  ShowAndPaint(&window);
+  const Mouse mouse(area);
+  const std::vector<QPoint> points = PressPoints();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    mouse.Press(points[next]);
+    PaintPending();
+    if (++next == points.size()) next = 0;
+  }
+}
+BENCHMARK(BM_PressFloor);
+
+// The stroke: a press at the top-left cell, then moves that jump from one side of
+// the grid to the other, each to a different row, so that every move fills in a
+// line of 68 cells between flat and fully diagonal.
+constexpr Cell StrokeStart{0, 0};
+constexpr Cell StrokeMoves[] = {
+    {67, 39}, {0, 0},  {67, 20}, {0, 39}, {67, 0},  {0, 10}, {67, 30}, {0, 5},  {67, 35}, {0, 25},
+    {67, 15}, {0, 39}, {67, 39}, {0, 20}, {67, 2},  {0, 37}, {67, 12}, {0, 0},  {67, 27}, {0, 33},
+};
+
+// The cells the stroke paints, counting a cell again each time a line passes it.
+double StrokeCells() {
+  double cells = 1;  // the press
+  Cell from = StrokeStart;
+  for (const Cell to : StrokeMoves) {
+    ForEachGridCellOnLine(from, to, [&](Cell) { ++cells; });
+    from = to;
+  }
+  return cells;
+}
+
+void Stroke(const Mouse& mouse) {
+  mouse.Press(CellCentre(StrokeStart));
+  PaintPending();
+  for (const Cell to : StrokeMoves) {
+    mouse.Move(CellCentre(to));
+    PaintPending();
+  }
+  mouse.Release(CellCentre(StrokeMoves[std::size(StrokeMoves) - 1]));
+  PaintPending();
+}
+
+// True when a stroke fills in the cells between the pointer's positions and they
+// reach the backing store: here the middle cell of the first move's line.
+bool StrokeReachesBackingStore(ShownEditor& editor) {
+  std::vector<Cell> line;
+  ForEachGridCellOnLine(StrokeStart, StrokeMoves[0], [&](Cell cell) { line.push_back(cell); });
+  const QPoint inside = CellCentre(line[line.size() / 2]);
+  if (BackingStorePixel(editor.image, inside) != qRgb(255, 255, 255)) return false;
+  Stroke(Mouse(editor.image));
+  return BackingStorePixel(editor.image, inside) == qRgb(255, 0, 0);
+}
+
+void BM_StrokeEditor(benchmark::State& state) {
+  ShownEditor editor;
+  if (!StrokeReachesBackingStore(editor)) return state.SkipWithError("the stroke did not reach the backing store");
+  const Mouse mouse(editor.image);
+  for (auto _ : state) Stroke(mouse);
+  state.counters["cells"] = StrokeCells();
+}
+BENCHMARK(BM_StrokeEditor);
+
+// Creates a window, shows it and lets it paint, once per iteration; destroying it is
+// left out of the time.
+template <typename MakeWindow>
+void StartWindows(benchmark::State& state, MakeWindow makeWindow) {
+  for (auto _ : state) {
+    auto window = makeWindow();
+    ShowAndPaint(window.get());
+    state.PauseTiming();
+    window.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+// True when showing the editor window painted it whole: the picture's first wall
+// reached the backing store and nothing was left to paint.
+bool EditorStartsPainted() {
+  TForm1 form;
+  ShowAndPaint(&form);
+  const QRgb wallInside = BackingStorePixel(form.findChild<TImage*>(QStringLiteral("Image1")), {5, 5});
+  return wallInside == qRgb(255, 0, 0) && FullyPainted(&form);
+}
+
+void BM_StartEditor(benchmark::State& state) {
+  if (!EditorStartsPainted()) return state.SkipWithError("showing did not paint the window whole");
+  StartWindows(state, [] { return std::make_unique<TForm1>(); });
+}
+BENCHMARK(BM_StartEditor)->Unit(benchmark::kMillisecond);
+
+void BM_StartFloor(benchmark::State& state) {
+  {
+    PlainWindow window;
+    ShowAndPaint(&window);
+    if (!FullyPainted(&window)) return state.SkipWithError("showing left paints pending");
+  }
+  StartWindows(state, [] { return std::make_unique<PlainWindow>(); });
+}
+BENCHMARK(BM_StartFloor)->Unit(benchmark::kMillisecond);
+
+// For the record: the plain window with its group frame drawn in the classic style
+// the editor uses for it, which paints for less than the platform's default style.
+// Against this one the editor's start shows what its own logic and picture cost.
+void BM_StartFloorClassicFrame(benchmark::State& state) {
+  StartWindows(state, [] { return std::make_unique<PlainWindow>(PlainWindow::GroupFrame::Classic); });
+}
+BENCHMARK(BM_StartFloorClassicFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+double StrokeCellsBeyondPress() { return StrokeCells() - 1; }
+
+}  // namespace leveleditor

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 namespace leveleditor::lvl {
 namespace {
@@ -38,12 +39,20 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+// The pieces one after the other. (Appending rather than `"{" + text`: GCC 12 warns
+// falsely about that form when it inlines it at -O3.)
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (std::string_view piece : pieces) joined.append(piece);
+  return joined;
+}
+
 std::string Field(std::string_view key, std::string_view jsonValue) {
   return JsonString(key) + ":" + std::string(jsonValue);
 }
 
 std::string FaultJson(std::string_view fault, const std::string& extraFields, const std::string& message) {
-  return "{" + Field("fault", JsonString(fault)) + extraFields + "," + Field("message", JsonString(message)) + "}";
+  return Cat({"{", Field("fault", JsonString(fault)), extraFields, ",", Field("message", JsonString(message)), "}"});
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
@@ -89,35 +98,35 @@ std::string CheckJson(const std::vector<CheckedFile>& files) {
   for (const CheckedFile& file : files) {
     allValid = allValid && file.Valid();
     std::string faults;
-    auto add = [&](const std::string& fault) { faults += (faults.empty() ? "" : ",") + fault; };
+    auto add = [&](const std::string& fault) { faults.append(faults.empty() ? "" : ",").append(fault); };
     if (!file.readError.empty()) {
       add(FaultJson("unreadable", "", file.readError));
     } else {
       if (file.report.TooLong()) {
         add(FaultJson("too long", "", SizeFault(file.report)));
       } else if (!file.report.SizeOk()) {
-        add(FaultJson("too short", "," + Field("bytes", Number(static_cast<std::int64_t>(file.report.size))),
+        add(FaultJson("too short", Cat({",", Field("bytes", Number(static_cast<std::int64_t>(file.report.size)))}),
                       SizeFault(file.report)));
       }
       for (const UnknownCode& unknown : file.report.unknownCodes) {
         const Cell cell = CellOfRecord(unknown.record);
         add(FaultJson("unknown code",
-                      "," + Field("record", Number(static_cast<std::int64_t>(unknown.record))) + "," +
-                          Field("column", Number(cell.column)) + "," + Field("row", Number(cell.row)) + "," +
-                          Field("code", Number(unknown.code)),
+                      Cat({",", Field("record", Number(static_cast<std::int64_t>(unknown.record))), ",",
+                           Field("column", Number(cell.column)), ",", Field("row", Number(cell.row)), ",",
+                           Field("code", Number(unknown.code))}),
                       CodeFault(unknown)));
       }
     }
-    list += (list.empty() ? "" : ",") + std::string("{") + Field("file", JsonString(file.name)) + "," +
-            Field("valid", Boolean(file.Valid())) + "," + Field("faults", "[" + faults + "]") + "}";
+    list += Cat({list.empty() ? "" : ",", "{", Field("file", JsonString(file.name)), ",",
+                 Field("valid", Boolean(file.Valid())), ",", Field("faults", Cat({"[", faults, "]"})), "}"});
   }
-  return "{" + Field("valid", Boolean(allValid)) + "," + Field("files", "[" + list + "]") + "}\n";
+  return Cat({"{", Field("valid", Boolean(allValid)), ",", Field("files", Cat({"[", list, "]"})), "}\n"});
 }
 
 std::string StatsJson(std::string_view name, const KindCounts& counts) {
-  std::string json = "{" + Field("file", JsonString(name));
+  std::string json = Cat({"{", Field("file", JsonString(name))});
   for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
-    json += "," + Field(ObjectKinds[i].name, Number(counts[i]));
+    json.append(",").append(Field(ObjectKinds[i].name, Number(counts[i])));
   }
   return json + "}\n";
 }

@@ -129,10 +129,9 @@ bool PressReachesBackingStore(ShownEditor& editor) {
   return BackingStorePixel(editor.image, inside) == qRgb(255, 0, 0);
 }
 
-void BM_PressEditor(benchmark::State& state) {
-  ShownEditor editor;
-  if (!PressReachesBackingStore(editor)) return state.SkipWithError("the square did not reach the backing store");
-  const Mouse mouse(editor.image);
+// Presses on `area` at the press points in turn, each painted before the next.
+void PressRepeatedly(benchmark::State& state, QWidget* area) {
+  const Mouse mouse(area);
   const std::vector<QPoint> points = PressPoints();
   std::size_t next = 0;
   for (auto _ : state) {
@@ -140,6 +139,12 @@ void BM_PressEditor(benchmark::State& state) {
     PaintPending();
     if (++next == points.size()) next = 0;
   }
+}
+
+void BM_PressEditor(benchmark::State& state) {
+  ShownEditor editor;
+  if (!PressReachesBackingStore(editor)) return state.SkipWithError("the square did not reach the backing store");
+  PressRepeatedly(state, editor.image);
 }
 BENCHMARK(BM_PressEditor);
 
@@ -168,14 +173,7 @@ void BM_PressFloor(benchmark::State& state) {
   auto* area = new BareArea(&window);
   area->setGeometry(0, 0, 688, 433);
   ShowAndPaint(&window);
-  const Mouse mouse(area);
-  const std::vector<QPoint> points = PressPoints();
-  std::size_t next = 0;
-  for (auto _ : state) {
-    mouse.Press(points[next]);
-    PaintPending();
-    if (++next == points.size()) next = 0;
-  }
+  PressRepeatedly(state, area);
 }
 BENCHMARK(BM_PressFloor);
 

@@ -44,6 +44,16 @@ std::string SaveFailsWith(const std::string& name, int number, const std::string
   return "did not fail";
 }
 
+// Saves and returns "" when the save succeeds, else what went wrong.
+std::string SaveSucceeds(const std::string& name) {
+  try {
+    SaveLevel(name);
+  } catch (const EInOutError& error) {
+    return std::string("failed: ") + error.what();
+  }
+  return "";
+}
+
 class SaveFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,14 +195,7 @@ TEST_F(ReadOnlyDirectoryTest, ReadOnlyFileInReadOnlyDirectoryIsRefused) {
 
 TEST_F(ReadOnlyDirectoryTest, WritableFileInReadOnlyDirectoryIsOverwrittenInPlace) {
   Lock(0666);
-  EXPECT_EQ(RunAsNobody([] {
-              try {
-                SaveLevel("locked/Level001");
-              } catch (const EInOutError& error) {
-                return std::string("failed: ") + error.what();
-              }
-              return std::string();
-            }),
+  EXPECT_EQ(RunAsNobody([] { return SaveSucceeds("locked/Level001"); }),
             "");
   EXPECT_EQ(ReadFile("locked/Level001.lvl"), ExpectedBytes(edited));
   EXPECT_EQ(Entries("locked"), (std::vector<std::string>{"Level001.lvl"}));
@@ -207,14 +210,7 @@ TEST_F(ReadOnlyDirectoryTest, WritableFileInReadOnlyDirectoryIsOverwrittenInPlac
 TEST_F(ReadOnlyDirectoryTest, UnreadableButWritableDirectoryStillSaves) {
   ASSERT_EQ(mkdir("drop", 0755), 0);
   ASSERT_EQ(chmod("drop", 0333), 0);
-  EXPECT_EQ(RunAsNobody([] {
-              try {
-                SaveLevel("drop/Level001");
-              } catch (const EInOutError& error) {
-                return std::string("failed: ") + error.what();
-              }
-              return std::string();
-            }),
+  EXPECT_EQ(RunAsNobody([] { return SaveSucceeds("drop/Level001"); }),
             "");
   EXPECT_EQ(ReadFile("drop/Level001.lvl"), ExpectedBytes(edited));
   EXPECT_EQ(Entries("drop"), (std::vector<std::string>{"Level001.lvl"}));

@@ -222,11 +222,12 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
     // and group (for our own file a change to what it already has). Where we may
     // not give it the owner, replacing the file would hand it to us: overwrite it
     // where it stands instead.
-    if (fchmod(temporary->Fd(), current->st_mode & 07777) != 0) ThrowErrno(errno);
     if (fchown(temporary->Fd(), current->st_uid, current->st_gid) != 0) {
       temporary.reset();
       return OverwriteInPlace(target, bytes);
     }
+    // After the owner: a change of owner may clear the set-user-ID and set-group-ID bits.
+    if (fchmod(temporary->Fd(), current->st_mode & 07777) != 0) ThrowErrno(errno);
   }
 
   if (const int error = WriteAll(temporary->Fd(), bytes)) throw EInOutError(error);

@@ -23,9 +23,9 @@ build: deps
 run: build
 	$(BUILD_DIR)/app/leveleditor
 
-# The whole suite: the normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-test: test-fast test-sanitize test-fuzz
+# The whole suite: a short fuzz run of lvl's readers, the normal build's tests, then
+# the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: test-fuzz test-fast test-sanitize
 
 test-fast: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -9,6 +9,7 @@
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
+#include "LevelFiles.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
@@ -17,7 +18,8 @@ namespace {
 using testing::Entries;
 using testing::ExpectedBytes;
 using testing::ReadFile;
-using testing::ScratchDirectory;
+using testsupport::ScratchDirectory;
+using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Record(std::int32_t value) {
@@ -34,6 +36,7 @@ class SaveLevelTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetLevel(); }
   ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
 };
 
 TEST_F(SaveLevelTest, BlankLevelIsWrittenRowByRow) {

@@ -18,6 +18,7 @@
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
+#include "LevelFiles.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
@@ -29,7 +30,8 @@ using testing::ExpectedBytes;
 using testing::Fault;
 using testing::FaultAt;
 using testing::ReadFile;
-using testing::ScratchDirectory;
+using testsupport::ScratchDirectory;
+using testsupport::WorkingDirectory;
 
 constexpr uid_t Nobody = 65534;
 
@@ -74,6 +76,7 @@ class SaveFailureTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
   std::vector<std::uint8_t> previous;
   LevelGrid edited;
 };
@@ -176,7 +179,6 @@ class ReadOnlyDirectoryTest : public SaveFailureTest {
  protected:
   void SetUp() override {
     SaveFailureTest::SetUp();
-    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     ASSERT_EQ(mkdir("locked", 0755), 0);
     testing::WriteFile("locked/Level001.lvl", previous);
   }

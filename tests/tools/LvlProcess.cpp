@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,41 +33,6 @@ namespace {
 }
 
 }  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/lvl-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  path_ = pattern;
-  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(path_ / name, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  if (!file.flush()) throw std::runtime_error("cannot write " + (path_ / name).string());
-}
-
-std::string ScratchDirectory::Read(const std::string& name) const {
-  std::ifstream file(path_ / name, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + (path_ / name).string());
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::map<std::string, std::string> ScratchDirectory::Snapshot() const {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
-    const std::string name = fs::relative(entry.path(), path_).string();
-    files[name] = entry.is_directory() ? std::string("<dir>") : Read(name);
-  }
-  return files;
-}
 
 fs::path LvlProgram() { return LVL_BINARY; }
 

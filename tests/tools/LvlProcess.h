@@ -6,35 +6,15 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
+
 namespace leveleditor::lvltest {
 
-// A fresh directory under the system's temporary directory, removed again with
-// everything in it. Readable and searchable by every user, so that a child
-// running as another user can reach the files meant for it.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  // Every regular file below the directory, by its path relative to it, with its
-  // contents; directories are listed with the contents "<dir>".
-  std::map<std::string, std::string> Snapshot() const;
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::ScratchDirectory;
 
 // Exit codes of the child when it could not become the program; lvl itself uses 0-2.
 inline constexpr int ExitUserSwitchFailed = 125;

@@ -1,6 +1,4 @@
-#include "ScratchDirectory.h"
-
-#include <unistd.h>
+#include "LevelFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,25 +9,6 @@
 namespace leveleditor::testing {
 
 namespace fs = std::filesystem;
-
-ScratchDirectory::ScratchDirectory() : previous_(fs::current_path()) {
-  std::string pattern = (fs::temp_directory_path() / "levelfile-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  fs::current_path(path_);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  fs::current_path(previous_);
-  std::error_code ignored;
-  // Give back write and search rights that a test took away, then remove all.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, ignored);
-  }
-  fs::permissions(path_, fs::perms::owner_all, ignored);
-  fs::remove_all(path_, ignored);
-}
 
 std::vector<std::string> Entries(const std::string& directory) {
   std::vector<std::string> names;

@@ -1,0 +1,23 @@
+#pragma once
+// Reading, writing and listing files for the level file tests, and the bytes a
+// level file must hold, built independently of the writer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LevelGrid.h"
+
+namespace leveleditor::testing {
+
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> Entries(const std::string& directory);
+
+std::vector<std::uint8_t> ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// The bytes a level file holds for `grid`: row by row, each cell as four
+// little-endian bytes.
+std::vector<std::uint8_t> ExpectedBytes(const LevelGrid& grid);
+
+}  // namespace leveleditor::testing

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh directory for one test, removed with everything in it afterwards.
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace leveleditor::testsupport {
+
+// Made under $TMPDIR (or /tmp), readable and searchable by every user so that a
+// child running as another user can reach the files meant for it. Removed even
+// where a test took away write or search rights below it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  // Every regular file below the directory, by its path relative to it, with its
+  // contents; directories are listed with the contents "<dir>".
+  std::map<std::string, std::string> Snapshot() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes a directory the current one while it exists, then returns to the previous.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& directory);
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+}  // namespace leveleditor::testsupport

@@ -24,7 +24,7 @@ void DrawingSurface::SetColours(Rgb outline, Rgb fill) {
   fill_ = ToQRgb(fill);
 }
 
-QRect DrawingSurface::DrawSquare(Cell cell) {
+QRect DrawingSurface::DrawCellSquare(Cell cell) {
   // 64-bit so that a cell far outside cannot overflow its pixel position.
   const std::int64_t left = std::int64_t{cell.column} * CellSize;
   const std::int64_t top = std::int64_t{cell.row} * CellSize;
@@ -56,32 +56,20 @@ QRect DrawingSurface::DrawSquare(Cell cell) {
                QPoint(static_cast<int>(x1), static_cast<int>(y1)));
 }
 
-QRect DrawCellSquare(DrawingSurface& surface, int column, int row, Rgb outline, Rgb fill) {
-  surface.SetColours(outline, fill);
-  return surface.DrawSquare({column, row});
-}
-
 void DrawWalls(DrawingSurface& surface, const LevelGrid& grid) {
   surface.SetColours(WallKind.outline, WallKind.fill);
-  // Straight over the cells, without the per-cell range check of Get: the scan of
-  // all 2,720 cells costs more than drawing the walls it finds.
-  const LevelGrid::ColumnArray& columns = grid.Columns();
-  for (int column = 0; column < GridColumns; ++column) {
-    for (int row = 0; row < GridRows; ++row) {
-      if (columns[column][row] == WallCode) surface.DrawSquare({column, row});
-    }
-  }
+  grid.ForEachCell([&](Cell cell, CellCode code) {
+    if (code == WallCode) surface.DrawCellSquare(cell);
+  });
 }
 
 void DrawLevel(DrawingSurface& surface, const LevelGrid& grid) {
-  for (int column = 0; column < GridColumns; ++column) {
-    for (int row = 0; row < GridRows; ++row) {
-      if (const ObjectKind* kind = FindKindByCode(grid.Get({column, row}))) {
-        surface.SetColours(kind->outline, kind->fill);
-        surface.DrawSquare({column, row});
-      }
+  grid.ForEachCell([&](Cell cell, CellCode code) {
+    if (const ObjectKind* kind = FindKindByCode(code)) {
+      surface.SetColours(kind->outline, kind->fill);
+      surface.DrawCellSquare(cell);
     }
-  }
+  });
 }
 
 }  // namespace leveleditor

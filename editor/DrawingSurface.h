@@ -22,7 +22,7 @@ class DrawingSurface {
   // Draws a cell's square in the current colours: a one-pixel outline ring around an
   // 8 x 8 fill. Pixels outside the surface are left out. Returns the rectangle of
   // pixels that were set (empty when the square lies wholly outside).
-  QRect DrawSquare(Cell cell);
+  QRect DrawCellSquare(Cell cell);
 
   const QImage& Image() const { return image_; }
 
@@ -31,9 +31,6 @@ class DrawingSurface {
   QRgb outline_;
   QRgb fill_;
 };
-
-// Sets the colours, then draws the square of one cell.
-QRect DrawCellSquare(DrawingSurface& surface, int column, int row, Rgb outline, Rgb fill);
 
 // Draws every wall of the grid, the start picture of a freshly reset level.
 void DrawWalls(DrawingSurface& surface, const LevelGrid& grid);

@@ -151,7 +151,7 @@ void TForm1::PaintAt(int X, int Y) {
 
 void TForm1::PaintCell(Cell cell) {
   TImage* image = ui_->Image1;
-  image->update(image->Canvas().DrawSquare(cell));
+  image->update(image->Canvas().DrawCellSquare(cell));
   SetCell(cell.column, cell.row, CurrentCode);
 }
 

@@ -22,8 +22,17 @@ class LevelGrid {
     return cells_[cell.column][cell.row];
   }
 
-  // All cells, column by column: Columns()[column][row]. For code that walks the
-  // whole grid and needs no check per cell.
+  // Calls visit(cell, code) for every cell, column by column: the walk over the
+  // whole grid, without the range check that Get makes for each cell.
+  template <typename Visit>
+  void ForEachCell(Visit&& visit) const {
+    for (int column = 0; column < GridColumns; ++column) {
+      for (int row = 0; row < GridRows; ++row) visit(Cell{column, row}, cells_[column][row]);
+    }
+  }
+
+  // All cells, column by column: Columns()[column][row], for code that lays them
+  // out in another order.
   using ColumnArray = std::array<std::array<CellCode, GridRows>, GridColumns>;
   const ColumnArray& Columns() const { return cells_; }
 

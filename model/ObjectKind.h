@@ -48,7 +48,6 @@ inline constexpr std::array<ObjectKind, 4> ObjectKinds{{
 }};
 
 inline constexpr const ObjectKind& WallKind = ObjectKinds[0];
-inline constexpr const ObjectKind& EmptyKind = ObjectKinds[3];
 
 // The kind with this code, or nothing for a code that no kind has.
 constexpr const ObjectKind* FindKindByCode(CellCode code) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "IoError.h"
+#include "SystemCalls.h"
 
 namespace leveleditor {
 namespace {
@@ -102,20 +103,11 @@ Target ResolveTarget(std::string path) {
   ThrowErrno(ELOOP);
 }
 
-// Writes all bytes at the file's current position, resuming after interruptions
-// and partial writes. Returns 0 or the Windows-numbered error.
+// Writes all bytes at the file's current position. Returns 0 or the Windows-numbered error.
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return IoErrorFromErrno(errno);
-    }
-    if (written == 0) return ErrorDiskFull;  // the device took nothing more
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
+  const int errnum = WriteFully(fd, std::as_bytes(bytes));
+  if (errnum == 0) return 0;
+  return errnum == ENOSPC ? ErrorDiskFull : IoErrorFromErrno(errnum);
 }
 
 int SyncAndClose(int fd) {

@@ -1,21 +1,15 @@
 #include "Output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "SystemCalls.h"
 
 namespace leveleditor::lvl {
 
 bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  if (const int errnum = WriteFully(fd, bytes)) {
+    reason = std::strerror(errnum);
+    return false;
   }
   return true;
 }

@@ -17,7 +17,7 @@
 namespace leveleditor {
 namespace {
 
-[[noreturn]] void ThrowErrno(int errnum) { throw EInOutError(IoErrorFromErrno(errnum)); }
+[[noreturn]] void ThrowErrno(int errnum) { throw EInOutError::FromErrno(errnum); }
 
 // The directory that holds the file, open for the calls that name files in it:
 // each of them then looks up one name instead of walking the whole path again.

@@ -4,7 +4,10 @@
 
 namespace leveleditor {
 
-EInOutError::EInOutError(int errorCode) : std::runtime_error(IoErrorText(errorCode)), errorCode_(errorCode) {}
+EInOutError::EInOutError(int errorCode, int systemErrno)
+    : std::runtime_error(IoErrorText(errorCode)), errorCode_(errorCode), systemErrno_(systemErrno) {}
+
+EInOutError EInOutError::FromErrno(int errnum) { return EInOutError(IoErrorFromErrno(errnum), errnum); }
 
 std::string IoErrorText(int errorCode) {
   switch (errorCode) {

@@ -13,11 +13,18 @@ inline constexpr int ErrorDiskFull = 101;     // "Zu wenig Speicherplatz", also 
 
 class EInOutError : public std::runtime_error {
  public:
-  explicit EInOutError(int errorCode);
+  // `systemErrno` is the errno behind the error, 0 where there is none (a short
+  // write); kept for tools that report in the system's own words.
+  explicit EInOutError(int errorCode, int systemErrno = 0);
+  // The error for a failed system call, numbered as Windows numbers it.
+  static EInOutError FromErrno(int errnum);
+
   int ErrorCode() const noexcept { return errorCode_; }
+  int SystemErrno() const noexcept { return systemErrno_; }
 
  private:
   int errorCode_;
+  int systemErrno_;
 };
 
 // The text shown for an error number, UTF-8.

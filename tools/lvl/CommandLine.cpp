@@ -93,7 +93,7 @@ std::string Overview() {
       "Commands:\n";
   for (const CommandInfo& info : CommandTable) {
     std::string line = "  " + std::string(info.brief);
-    line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
+    line.resize(std::max<std::size_t>(line.size() + 2, 30), ' ');
     text += line + std::string(info.summary) + "\n";
   }
   text += "\n";

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "LevelBytes.h"
+#include "LevelFileFormat.h"
+#include "LevelGrid.h"
 #include "LvlProcess.h"
 
 namespace leveleditor::lvltest {
@@ -52,9 +54,9 @@ TEST(LvlRoundTrip, StatsCountsEveryCell) {
     }
     const LvlResult stats = RunLvl({"stats", "-"}, scratch.Path(), level.Bytes());
     ASSERT_EQ(stats.status, 0) << stats.err;
-    EXPECT_EQ(stats.out, "wall: " + std::to_string(counts[0]) + "\ngold: " + std::to_string(counts[1]) +
-                             "\nsnake: " + std::to_string(counts[2]) + "\nempty: " + std::to_string(counts[3]) +
-                             "\n");
+    EXPECT_EQ(stats.out, "standard input: wall " + std::to_string(counts[0]) + ", gold " +
+                             std::to_string(counts[1]) + ", snake " + std::to_string(counts[2]) + ", empty " +
+                             std::to_string(counts[3]) + "\n");
   }
 }
 
@@ -84,6 +86,18 @@ TEST(LvlRoundTrip, DiffListsExactlyTheChangedCells) {
     EXPECT_EQ(diff.err, "");
     EXPECT_EQ(diff.status, expected.empty() ? 0 : 1);
   }
+}
+
+// new writes what the editor starts from: the grid as its reset leaves it, in the
+// bytes the editor's writer makes of it.
+TEST(LvlRoundTrip, NewIsTheEditorsBlankLevel) {
+  ScratchDirectory scratch;
+  LevelGrid grid;
+  grid.Reset();
+  const LevelFileBytes expected = EncodeLevel(grid);
+  const LvlResult result = RunLvl({"new", "-"}, scratch.Path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, std::string(expected.begin(), expected.end()));
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ TEST(LvlSpecialInput, UnreadableFileIsReportedAndNothingIsWritten) {
     GTEST_SKIP() << "cannot run lvl as an unprivileged user here, and root reads every file: " << check.err;
   }
   EXPECT_EQ(check.out, "");
-  EXPECT_EQ(check.err, "locked.lvl: cannot open: Permission denied\n");
-  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "lvl: cannot open 'locked.lvl': Permission denied\n");
+  EXPECT_EQ(check.status, 2);
 
   // The output goes to standard output so that "nobody" needs no write access
   // to the directory: a refused input must produce nothing at all.
   const LvlResult make = RunLvl({"make", "locked.txt", "-"}, scratch.Path(), "", user, program);
   EXPECT_EQ(make.out, "");
-  EXPECT_EQ(make.err, "locked.txt: cannot open: Permission denied\n");
-  EXPECT_EQ(make.status, 1);
+  EXPECT_EQ(make.err, "lvl: cannot open 'locked.txt': Permission denied\n");
+  EXPECT_EQ(make.status, 2);
 }
 
 // An endless pipe is refused after the first byte too many: lvl closes its end

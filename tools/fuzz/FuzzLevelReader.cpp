@@ -8,7 +8,11 @@
 #include <span>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "CheckedFile.h"
 #include "FuzzCheck.h"
+#include "Json.h"
 #include "LevelCheck.h"
 #include "LevelFileFormat.h"
 #include "LevelStats.h"
@@ -38,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& fault : faults) FUZZ_REQUIRE(!fault.empty() && fault.find('\n') == std::string::npos);
 
   FUZZ_REQUIRE(report.size == bytes.size());
+
+  // The JSON of the same report is valid JSON with one fault for each line of the
+  // text, even under a name made of the same arbitrary bytes.
+  CheckedFile file;
+  file.operand.assign(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 64));
+  file.report = report;
+  const nlohmann::json document = nlohmann::json::parse(CheckJson({file}));
+  FUZZ_REQUIRE(document["format"] == 1);
+  FUZZ_REQUIRE(document["files"][0]["faults"].size() == faults.size());
+  FUZZ_REQUIRE(document["valid"] == faults.empty());
   FUZZ_REQUIRE(report.SizeOk() == (bytes.size() == LevelFileSize));
   if (!report.SizeOk()) {
     FUZZ_REQUIRE(!report.grid && report.unknownCodes.empty() && faults.size() == 1);

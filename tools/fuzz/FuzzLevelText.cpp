@@ -11,6 +11,7 @@
 
 #include "FuzzCheck.h"
 #include "LevelText.h"
+#include "QuoteName.h"
 
 using namespace leveleditor;
 using namespace leveleditor::lvl;
@@ -32,6 +33,12 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> text(data, size);
+
+  // The same bytes as a file name in a message: quoted, it holds no control
+  // character, so it cannot break or fake a line.
+  const std::string quoted = QuoteName(std::string_view(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 256)));
+  FUZZ_REQUIRE(quoted.size() >= 2);
+  for (const char c : quoted) FUZZ_REQUIRE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
   const ParsedLevel parsed = ParseLevel(text);
   FUZZ_REQUIRE(SameOutcome(parsed, ParseLevel(text.first(std::min(size, LevelTextReadLimit)))));
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,19 +15,20 @@ namespace leveleditor::lvl {
 // The name that stands for standard input or output on the command line.
 inline constexpr std::string_view StandardStreamName = "-";
 
-// How an input is named in messages: "(standard input)" for "-", else the name.
-std::string InputDisplayName(std::string_view name);
-// How an output is named in messages: "(standard output)" for "-", else the name.
-std::string OutputDisplayName(std::string_view name);
-
 struct BoundedInput {
   // The first bytes of the input, at most the limit that was asked for.
   std::vector<std::uint8_t> bytes;
-  // Why the input could not be read ("cannot open: No such file or directory"),
-  // empty when it was read.
-  std::string error;
+  // The length of the whole input when it is a regular file, which may exceed
+  // the bytes read; nothing for a pipe, a terminal or a device.
+  std::optional<std::uint64_t> fileSize;
+  // The errno of a failed open or read; 0 when the input was read.
+  int errnum = 0;
+  // Whether the failure was in opening the input (else in reading it).
+  bool openFailed = false;
 
-  bool Ok() const { return error.empty(); }
+  bool Ok() const { return errnum == 0; }
+  // "cannot open" or "cannot read", for a failed input.
+  std::string_view FailedStep() const { return openFailed ? "cannot open" : "cannot read"; }
 };
 
 // Reads the input called `name` until its end or until `limit` bytes have arrived,

@@ -1,11 +1,19 @@
 #include "Commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "AtomicFile.h"
 #include "BoundedRead.h"
+#include "CheckedFile.h"
 #include "CommandLine.h"
 #include "IoError.h"
 #include "Json.h"
@@ -14,37 +22,55 @@
 #include "LevelStats.h"
 #include "LevelText.h"
 #include "ObjectKind.h"
+#include "QuoteName.h"
 #include "RenderLevel.h"
 #include "SaveLevel.h"
+#include "SystemCalls.h"
 
 namespace leveleditor::lvl {
 namespace {
 
-void Report(CommandOutput& output, std::string_view name, std::string_view reason) {
-  output.err.append(name).append(": ").append(reason).append("\n");
+void Say(CommandOutput& output, const std::string& message) { output.err.append("lvl: ").append(message) += '\n'; }
+
+// The system's reason for a failed write. A short write carries no errno: the
+// device took no more, which is what a full disk does.
+std::string WriteReason(const EInOutError& error) {
+  return std::strerror(error.SystemErrno() != 0 ? error.SystemErrno() : ENOSPC);
 }
 
-CheckedFile CheckFile(std::string_view name) {
-  CheckedFile file;
-  file.name = InputDisplayName(name);
-  BoundedInput input = ReadAtMost(name, LevelReadLimit);
-  if (!input.Ok()) {
-    file.readError = std::move(input.error);
+void ReportWriteFailure(CommandOutput& output, std::string_view operand, const EInOutError& error) {
+  Say(output, "cannot write " + OutputName(operand) + ": " + WriteReason(error));
+}
+
+void ReportReadFailure(CommandOutput& output, const CheckedFile& file) {
+  Say(output, std::string(file.openFailed ? "cannot open " : "cannot read ") + InputName(file.operand) + ": " +
+                  std::strerror(file.errnum));
+}
+
+// The exit status of a file that a command needs as a valid level.
+int StatusOf(const CheckedFile& file) {
+  if (!file.Readable()) return ExitTrouble;
+  return file.report.Valid() ? ExitOk : ExitInvalid;
+}
+
+// Reports why a file is not a level the command can use; returns its status.
+int ReportUnusable(CommandOutput& output, const CheckedFile& file) {
+  if (!file.Readable()) {
+    ReportReadFailure(output, file);
   } else {
-    file.report = InspectLevel(input.bytes);
+    for (const std::string& fault : DescribeFaults(file.report)) {
+      Say(output, InputName(file.operand) + " is not a level: " + fault);
+    }
   }
-  return file;
+  return StatusOf(file);
 }
 
-// Reads a level that the command needs whole; reports why not otherwise.
-std::optional<LevelGrid> LoadLevel(std::string_view name, CommandOutput& output) {
-  CheckedFile file = CheckFile(name);
-  if (!file.readError.empty()) {
-    Report(output, file.name, file.readError);
-    return std::nullopt;
-  }
-  if (!file.report.Valid()) {
-    for (const std::string& fault : DescribeFaults(file.report)) Report(output, file.name, fault);
+// Reads a level that the command needs whole; reports why not otherwise and sets
+// `status` to the worse of it and the failure's status.
+std::optional<LevelGrid> LoadLevel(std::string_view operand, CommandOutput& output, int& status) {
+  CheckedFile file = CheckFile(operand);
+  if (!file.Valid()) {
+    status = std::max(status, ReportUnusable(output, file));
     return std::nullopt;
   }
   return std::move(file.report.grid);
@@ -55,106 +81,199 @@ std::string_view KindName(CellCode code) {
   return kind != nullptr ? kind->name : std::string_view("unknown");
 }
 
+std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
 int Check(const Invocation& invocation, CommandOutput& output) {
   std::vector<CheckedFile> files;
-  for (const std::string& name : invocation.operands) files.push_back(CheckFile(name));
+  for (const std::string& operand : invocation.operands) files.push_back(CheckFile(operand));
 
-  bool allValid = true;
+  int status = ExitOk;
   for (const CheckedFile& file : files) {
-    allValid = allValid && file.Valid();
-    // A file that cannot be read is an error of the run; the faults of one that
-    // was read are the command's findings.
-    if (!file.readError.empty()) {
-      Report(output, file.name, file.readError);
+    status = std::max(status, StatusOf(file));
+    // A file that cannot be read is trouble, reported on standard error even with
+    // --json; the faults of one that was read are the command's findings.
+    if (!file.Readable()) {
+      ReportReadFailure(output, file);
     } else if (!invocation.json) {
       for (const std::string& fault : DescribeFaults(file.report)) {
-        output.out.append(file.name).append(": ").append(fault).append("\n");
+        output.out.append(InputName(file.operand)).append(": ").append(fault) += '\n';
       }
     }
   }
   if (invocation.json) output.out += CheckJson(files);
-  return allValid ? ExitOk : ExitFault;
+  return status;
 }
 
 int Show(const Invocation& invocation, CommandOutput& output) {
-  const std::optional<LevelGrid> grid = LoadLevel(invocation.operands[0], output);
-  if (!grid) return ExitFault;
-  output.out += ShowLevel(*grid);
+  int status = ExitOk;
+  const std::optional<LevelGrid> grid = LoadLevel(invocation.operands[0], output, status);
+  if (grid) output.out += ShowLevel(*grid);
+  return status;
+}
+
+// Writes a level to OUT, "-" being standard output.
+int WriteLevel(const std::string& operand, const LevelGrid& grid, CommandOutput& output) {
+  if (operand == StandardStreamName) {
+    const LevelFileBytes bytes = EncodeLevel(grid);
+    output.out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return ExitOk;
+  }
+  try {
+    WriteLevelFile(operand, grid);
+  } catch (const EInOutError& error) {
+    ReportWriteFailure(output, operand, error);
+    return ExitTrouble;
+  }
   return ExitOk;
 }
 
 int Make(const Invocation& invocation, CommandOutput& output) {
   const std::string& textName = invocation.operands[0];
-  const std::string& outName = invocation.operands[1];
   const BoundedInput text = ReadAtMost(textName, LevelTextReadLimit);
   if (!text.Ok()) {
-    Report(output, InputDisplayName(textName), text.error);
-    return ExitFault;
+    Say(output, std::string(text.FailedStep()) + " " + InputName(textName) + ": " + std::strerror(text.errnum));
+    return ExitTrouble;
   }
   const ParsedLevel parsed = ParseLevel(text.bytes);
   if (parsed.error) {
     const TextError& error = *parsed.error;
-    Report(output, InputDisplayName(textName),
-           "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " + error.reason);
-    return ExitFault;
+    Say(output, InputName(textName) + ": line " + std::to_string(error.line) + ", column " +
+                    std::to_string(error.column) + ": " + error.reason);
+    return ExitInvalid;
   }
-  if (outName == StandardStreamName) {
-    const LevelFileBytes bytes = EncodeLevel(parsed.grid);
-    output.out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return ExitOk;
+  return WriteLevel(invocation.operands[1], parsed.grid, output);
+}
+
+// Takes the name for the new file before writing, so that a file that appears
+// meanwhile is never replaced: O_EXCL fails on any existing name, a dangling
+// symbolic link included. The writer then replaces the empty placeholder
+// atomically; if it fails, the placeholder goes again.
+int NewWithoutReplacing(const std::string& operand, const LevelGrid& grid, CommandOutput& output) {
+  const int fd = RetryOnEintr(
+      [&] { return ::open(operand.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666); });
+  if (fd < 0) {
+    const int errnum = errno;
+    if (errnum == EEXIST) {
+      Say(output, "cannot create " + QuoteName(operand) + ": File exists (--force replaces it)");
+    } else {
+      Say(output, "cannot create " + QuoteName(operand) + ": " + std::strerror(errnum));
+    }
+    return ExitTrouble;
   }
+  struct stat placeholder {};
+  const bool known = ::fstat(fd, &placeholder) == 0;
+  ::close(fd);
   try {
-    WriteLevelFile(outName, parsed.grid);
+    WriteLevelFile(operand, grid);
   } catch (const EInOutError& error) {
-    Report(output, outName, std::string("cannot write: ") + error.what());
-    return ExitFault;
+    struct stat now {};
+    if (known && ::lstat(operand.c_str(), &now) == 0 && now.st_dev == placeholder.st_dev &&
+        now.st_ino == placeholder.st_ino) {
+      ::unlink(operand.c_str());
+    }
+    ReportWriteFailure(output, operand, error);
+    return ExitTrouble;
   }
   return ExitOk;
 }
 
+int New(const Invocation& invocation, CommandOutput& output) {
+  LevelGrid grid;
+  grid.Reset();
+  const std::string& operand = invocation.operands[0];
+  if (invocation.force || operand == StandardStreamName) return WriteLevel(operand, grid, output);
+  return NewWithoutReplacing(operand, grid, output);
+}
+
+// The picture type named by OUT's extension ("png" for "-"), or nothing with a
+// usage error in `output`.
+std::optional<std::string> PictureTypeOf(const std::string& operand, CommandOutput& output) {
+  if (operand == StandardStreamName) return "png";
+  const std::size_t slash = operand.rfind('/');
+  const std::size_t dot = operand.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == operand.size()) {
+    output.err += CommandUsageError(CommandId::Render, "cannot tell the picture type of " + QuoteName(operand) +
+                                                          ": name it .png, .bmp, .ppm or another type of "
+                                                          "'lvl render --help'");
+    return std::nullopt;
+  }
+  std::string type = operand.substr(dot + 1);
+  std::transform(type.begin(), type.end(), type.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::vector<std::string> types = PictureTypes();
+  if (std::find(types.begin(), types.end(), type) == types.end()) {
+    output.err += CommandUsageError(CommandId::Render, "cannot write pictures of type " + QuoteName("." + type) +
+                                                          "; 'lvl render --help' lists the types");
+    return std::nullopt;
+  }
+  return type;
+}
+
 int Render(const Invocation& invocation, CommandOutput& output) {
-  const std::optional<LevelGrid> grid = LoadLevel(invocation.operands[0], output);
-  if (!grid) return ExitFault;
   const std::string& outName = invocation.operands[1];
-  const QByteArray png = EncodePng(RenderLevel(*grid, invocation.scale));
-  if (png.isEmpty()) {
-    Report(output, OutputDisplayName(outName), "cannot encode the picture as PNG");
-    return ExitFault;
+  const std::optional<std::string> type = PictureTypeOf(outName, output);
+  if (!type) return ExitTrouble;
+  if (outName == StandardStreamName && ::isatty(STDOUT_FILENO)) {
+    output.err += "lvl render: not writing picture data to a terminal\n"
+                  "Redirect standard output to a file or a pipe, or name an output file.\n";
+    return ExitTrouble;
+  }
+
+  int status = ExitOk;
+  const std::optional<LevelGrid> grid = LoadLevel(invocation.operands[0], output, status);
+  if (!grid) return status;
+  const QImage picture = invocation.size != 0 ? RenderLevelWithin(*grid, invocation.size, invocation.square)
+                                              : RenderLevel(*grid, std::max(invocation.scale, 1));
+  const QByteArray encoded = EncodePicture(picture, *type);
+  if (encoded.isEmpty()) {
+    Say(output, "cannot encode the picture as " + *type + " for " + OutputName(outName));
+    return ExitTrouble;
   }
   if (outName == StandardStreamName) {
-    output.out.append(png.constData(), static_cast<std::size_t>(png.size()));
+    output.out.append(encoded.constData(), static_cast<std::size_t>(encoded.size()));
     return ExitOk;
   }
   try {
-    ReplaceFileContents(outName, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                           static_cast<std::size_t>(png.size())));
+    ReplaceFileContents(outName, AsBytes(encoded));
   } catch (const EInOutError& error) {
-    Report(output, outName, std::string("cannot write: ") + error.what());
-    return ExitFault;
+    ReportWriteFailure(output, outName, error);
+    return ExitTrouble;
   }
   return ExitOk;
 }
 
 int Stats(const Invocation& invocation, CommandOutput& output) {
-  const std::string& name = invocation.operands[0];
-  const std::optional<LevelGrid> grid = LoadLevel(name, output);
-  if (!grid) return ExitFault;
-  const KindCounts counts = CountKinds(*grid);
-  if (invocation.json) {
-    output.out += StatsJson(InputDisplayName(name), counts);
-  } else {
-    for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
-      output.out.append(ObjectKinds[i].name).append(": ").append(std::to_string(counts[i])).append("\n");
+  int status = ExitOk;
+  for (const std::string& operand : invocation.operands) {
+    const CheckedFile file = CheckFile(operand);
+    status = std::max(status, StatusOf(file));
+    const std::optional<KindCounts> counts =
+        file.Valid() ? std::optional<KindCounts>(CountKinds(*file.report.grid)) : std::nullopt;
+    if (invocation.json) {
+      // The JSON carries the faults; trouble goes to standard error as well.
+      if (!file.Readable()) ReportReadFailure(output, file);
+      output.out += StatsJson(file, counts ? &*counts : nullptr);
+    } else if (!counts) {
+      ReportUnusable(output, file);
+    } else {
+      std::string line = InputName(operand) + ":";
+      for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
+        line.append(i == 0 ? " " : ", ").append(ObjectKinds[i].name).append(" ").append(std::to_string((*counts)[i]));
+      }
+      output.out += line + "\n";
     }
   }
-  return ExitOk;
+  return status;
 }
 
 int Diff(const Invocation& invocation, CommandOutput& output) {
   // Both are read before giving up, so that the faults of both are reported.
-  const std::optional<LevelGrid> a = LoadLevel(invocation.operands[0], output);
-  const std::optional<LevelGrid> b = LoadLevel(invocation.operands[1], output);
-  if (!a || !b) return ExitFault;
+  int status = ExitOk;
+  const std::optional<LevelGrid> a = LoadLevel(invocation.operands[0], output, status);
+  const std::optional<LevelGrid> b = LoadLevel(invocation.operands[1], output, status);
+  if (!a || !b) return status;
   bool differ = false;
   for (int row = 0; row < GridRows; ++row) {
     for (int column = 0; column < GridColumns; ++column) {
@@ -169,7 +288,7 @@ int Diff(const Invocation& invocation, CommandOutput& output) {
           .append("\n");
     }
   }
-  return differ ? ExitFault : ExitOk;
+  return differ ? ExitInvalid : ExitOk;
 }
 
 }  // namespace
@@ -183,7 +302,7 @@ int RunLvl(std::span<const std::string> args, CommandOutput& output) {
       return ExitOk;
     case CommandLine::Outcome::UsageError:
       output.err += line.text;
-      return ExitUsage;
+      return ExitTrouble;
     case CommandLine::Outcome::Run:
       break;
   }
@@ -192,11 +311,13 @@ int RunLvl(std::span<const std::string> args, CommandOutput& output) {
     case CommandId::Check: return Check(invocation, output);
     case CommandId::Show: return Show(invocation, output);
     case CommandId::Make: return Make(invocation, output);
+    case CommandId::New: return New(invocation, output);
     case CommandId::Render: return Render(invocation, output);
     case CommandId::Stats: return Stats(invocation, output);
     case CommandId::Diff: return Diff(invocation, output);
+    case CommandId::Help: break;  // answered by the parser
   }
-  return ExitUsage;
+  return ExitTrouble;
 }
 
 }  // namespace leveleditor::lvl

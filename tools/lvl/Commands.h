@@ -8,9 +8,10 @@
 
 namespace leveleditor::lvl {
 
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitFault = 1;  // an invalid or unreadable input, a difference, a failed write
-inline constexpr int ExitUsage = 2;
+// The exit statuses, as diff and cmp have them.
+inline constexpr int ExitOk = 0;       // valid, or the same
+inline constexpr int ExitInvalid = 1;  // an invalid level or text, or a difference
+inline constexpr int ExitTrouble = 2;  // a file that cannot be read or written, a usage error
 
 // Runs the command named by the arguments after the program's name, gathering
 // what it prints, and returns the exit status.

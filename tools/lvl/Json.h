@@ -1,37 +1,31 @@
 #pragma once
-// The JSON documents of `check --json` and `stats --json`, each one line.
+// The JSON output of `check --json` and `stats --json`, each document on one line.
+// The layout is an interface for scripts, described in lvl(1) and checked against
+// the JSON Schema in tests/tools/lvl-json.schema.json; members keep their order.
+//
+// check: {"format":1,"valid":B,"files":[FILE,...]}
+//   FILE: {"file":S,"valid":B,"faults":[FAULT,...]}
+// stats, one line per file: {"format":1,"file":S,"valid":B,"counts":COUNTS,"faults":[FAULT,...]}
+//   COUNTS: {"wall":N,"gold":N,"snake":N,"empty":N}, or null for an invalid file
+// FAULT, every member always present, null where it does not apply:
+//   {"kind":K,"message":S,"bytes":N,"record":N,"column":N,"row":N,"code":N}
+//   K: "unreadable", "too short", "too long" (bytes null: a stream of unknown
+//   length), "unknown code" (record, column, row, code)
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "LevelCheck.h"
+#include "CheckedFile.h"
 #include "LevelStats.h"
 
 namespace leveleditor::lvl {
 
-// A JSON string literal with its quotes. Bytes that are not valid UTF-8 (a file
-// name may hold any) become U+FFFD, so the document is always valid UTF-8.
-std::string JsonString(std::string_view text);
+// The layout's version, raised when a member changes its meaning or goes away.
+inline constexpr int JsonFormat = 1;
 
-// The outcome of checking one input.
-struct CheckedFile {
-  std::string name;       // as shown in messages
-  std::string readError;  // why it could not be read; empty when it was
-  LevelReport report;     // meaningful only when it was read
-
-  bool Valid() const { return readError.empty() && report.Valid(); }
-};
-
-// {"valid":B,"files":[{"file":S,"valid":B,"faults":[F,...]},...]}
-// with each fault F one of
-//   {"fault":"unreadable","message":S}
-//   {"fault":"too short","bytes":N,"message":S}
-//   {"fault":"too long","message":S}
-//   {"fault":"unknown code","record":N,"column":N,"row":N,"code":N,"message":S}
 std::string CheckJson(const std::vector<CheckedFile>& files);
 
-// {"file":S,"wall":N,"gold":N,"snake":N,"empty":N}
-std::string StatsJson(std::string_view name, const KindCounts& counts);
+// `counts` is null for a file that is not a valid level.
+std::string StatsJson(const CheckedFile& file, const KindCounts* counts);
 
 }  // namespace leveleditor::lvl

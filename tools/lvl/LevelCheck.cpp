@@ -4,9 +4,16 @@
 
 namespace leveleditor::lvl {
 
-LevelReport InspectLevel(std::span<const std::uint8_t> bytes) {
+LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> fileSize) {
   LevelReport report;
   report.size = bytes.size();
+  if (!report.TooLong()) {
+    report.length = report.size;
+  } else if (fileSize && *fileSize >= report.size) {
+    // A file whose stated size is below what was read (as in /proc) keeps its
+    // length unknown.
+    report.length = fileSize;
+  }
   if (!report.SizeOk()) return report;
 
   report.grid = DecodeLevel(bytes.first<LevelFileSize>());
@@ -19,8 +26,8 @@ LevelReport InspectLevel(std::span<const std::uint8_t> bytes) {
 
 std::string SizeFault(const LevelReport& report) {
   const std::string expected = " bytes, a level has " + std::to_string(LevelFileSize);
-  if (report.TooLong()) return "more than " + std::to_string(LevelFileSize) + expected;
-  return std::to_string(report.size) + expected;
+  if (!report.length) return "more than " + std::to_string(LevelFileSize) + expected;
+  return std::to_string(*report.length) + expected;
 }
 
 std::string CodeFault(const UnknownCode& unknown) {

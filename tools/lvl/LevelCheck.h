@@ -24,9 +24,11 @@ struct UnknownCode {
 };
 
 struct LevelReport {
-  // The number of bytes seen; above LevelFileSize only "more than a level has"
-  // is known, since reading stops there.
+  // The number of bytes seen; reading stops one byte past a level's size.
   std::size_t size = 0;
+  // The input's whole length where it is known: always when the size is at most a
+  // level's, and for a longer regular file; not for a longer pipe or device.
+  std::optional<std::uint64_t> length;
   // The records whose code no kind has, in file order. Filled only when the
   // size is right.
   std::vector<UnknownCode> unknownCodes;
@@ -39,10 +41,11 @@ struct LevelReport {
 };
 
 // Inspects the first bytes of a level file, as read with LevelReadLimit.
-LevelReport InspectLevel(std::span<const std::uint8_t> bytes);
+// `fileSize` is the length of the whole input when it is a regular file.
+LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> fileSize = std::nullopt);
 
-// The fault of a wrong size, "10879 bytes, a level has 10880" or
-// "more than 10880 bytes, a level has 10880".
+// The fault of a wrong size, "10879 bytes, a level has 10880", or for a longer
+// input of unknown length "more than 10880 bytes, a level has 10880".
 std::string SizeFault(const LevelReport& report);
 // "record 141 (column 5, row 2): unknown code 7"
 std::string CodeFault(const UnknownCode& unknown);

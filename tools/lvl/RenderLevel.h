@@ -1,8 +1,11 @@
 #pragma once
-// The picture of a level as the editor shows it, as a PNG file.
+// The picture of a level as the editor shows it, encoded as PNG or another
+// format that Qt's image writers offer.
 
 #include <QByteArray>
 #include <QImage>
+#include <string>
+#include <vector>
 
 #include "LevelGrid.h"
 
@@ -13,7 +16,21 @@ namespace leveleditor::lvl {
 // each pixel becoming a scale x scale block.
 QImage RenderLevel(const LevelGrid& grid, int scale);
 
-// The picture as PNG; empty when encoding failed.
-QByteArray EncodePng(const QImage& image);
+// The side of a cell in pixels when the whole level must fit within size x size:
+// the largest whole number that fits, at least 1.
+int CellSideWithin(int size);
+
+// Draws the level within size x size pixels, every cell a square of
+// CellSideWithin(size) pixels: its outline (one pixel for every 10 of the side,
+// at least one) while the side is at least 4 pixels, else its fill colour only.
+// The picture is exactly as large as the grid's cells, or with `square` centred
+// on a transparent size x size square (as wide as the picture if that is wider).
+QImage RenderLevelWithin(const LevelGrid& grid, int size, bool square);
+
+// The picture types that can be written here, lower case ("bmp", "png", ...).
+std::vector<std::string> PictureTypes();
+
+// The picture encoded as `type`; empty when encoding failed.
+QByteArray EncodePicture(const QImage& image, const std::string& type);
 
 }  // namespace leveleditor::lvl

@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     // Nothing should get here; if something does, say so briefly rather than abort.
     output.err += std::string("lvl: ") + error.what() + "\n";
-    status = ExitFault;
+    status = ExitTrouble;
   }
 
   std::string reason;
   if (!WriteAll(STDOUT_FILENO, output.out, reason)) {
     output.err += "lvl: cannot write to standard output: " + reason + "\n";
-    if (status == ExitOk) status = ExitFault;
+    status = ExitTrouble;
   }
   WriteAll(STDERR_FILENO, output.err, reason);  // nowhere left to report a failure
   return status;

@@ -1,0 +1,113 @@
+// Writing as an adversary meets it: a full disk, a directory the user may not
+// write, links and FIFOs planted where lvl new is to create its file.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "LevelBytes.h"
+#include "LvlProcess.h"
+
+namespace leveleditor::lvltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 16 KiB tmpfs holds four pages; a level takes three. With one page left
+// free, no level can be written into it.
+TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ScratchDirectory scratch;
+  fs::create_directory(scratch / "full");
+  if (::mount("tmpfs", (scratch / "full").c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  const std::string filler(3 * 4096, 'x');
+  scratch.Write("full/filler", filler);
+  scratch.Write("blank.txt", TestLevel::Blank().Text());
+
+  const LvlResult created = RunLvl({"new", "full/fresh.lvl"}, scratch.Path());
+  EXPECT_EQ(created.out, "");
+  EXPECT_EQ(created.err, "lvl: cannot write 'full/fresh.lvl': No space left on device\n");
+  EXPECT_EQ(created.status, 2);
+
+  const LvlResult made = RunLvl({"make", "blank.txt", "full/filler"}, scratch.Path());
+  EXPECT_EQ(made.err, "lvl: cannot write 'full/filler': No space left on device\n");
+  EXPECT_EQ(made.status, 2);
+
+  const LvlResult forced = RunLvl({"new", "--force", "full/filler"}, scratch.Path());
+  EXPECT_EQ(forced.err, "lvl: cannot write 'full/filler': No space left on device\n");
+  EXPECT_EQ(forced.status, 2);
+
+  // The placeholder that new took for its name is gone again, the filler as it was.
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch / "full")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"filler"});
+  EXPECT_EQ(scratch.Read("full/filler"), filler);
+  EXPECT_EQ(::umount((scratch / "full").c_str()), 0);
+}
+
+TEST(LvlWrite, FullStandardOutputIsTrouble) {
+  ScratchDirectory scratch;
+  const LvlResult result =
+      RunLvl({"-c", "exec \"$0\" new - > /dev/full", LvlProgram().string()}, scratch.Path(), "", std::nullopt, "/bin/sh");
+  EXPECT_EQ(result.err, "lvl: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST(LvlWrite, DirectoryTheUserMayNotWriteIsReported) {
+  ScratchDirectory scratch;
+  fs::create_directory(scratch / "locked");
+  fs::permissions(scratch / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Root writes anywhere, so as root lvl runs as "nobody", from a copy that
+  // nobody may run wherever the build tree lies.
+  std::optional<uid_t> user;
+  fs::path program = LvlProgram();
+  if (::geteuid() == 0) {
+    user = NobodyUser;
+    program = scratch / "lvl";
+    fs::copy_file(LvlProgram(), program);
+  }
+  const LvlResult created = RunLvl({"new", "locked/fresh.lvl"}, scratch.Path(), "", user, program);
+  if (created.status == ExitUserSwitchFailed || created.status == ExitExecFailed) {
+    GTEST_SKIP() << "cannot run lvl as an unprivileged user here: " << created.err;
+  }
+  EXPECT_EQ(created.err, "lvl: cannot create 'locked/fresh.lvl': Permission denied\n");
+  EXPECT_EQ(created.status, 2);
+
+  const LvlResult forced = RunLvl({"new", "--force", "locked/fresh.lvl"}, scratch.Path(), "", user, program);
+  EXPECT_EQ(forced.err, "lvl: cannot write 'locked/fresh.lvl': Permission denied\n");
+  EXPECT_EQ(forced.status, 2);
+  EXPECT_TRUE(fs::is_empty(scratch / "locked"));
+}
+
+// new takes its name with O_EXCL: a planted symbolic link, even a dangling one,
+// and a FIFO are existing files, refused at once without following or opening them.
+TEST(LvlWrite, NewLeavesPlantedFilesAlone) {
+  ScratchDirectory scratch;
+  fs::create_symlink(scratch / "elsewhere.lvl", scratch / "dangling.lvl");
+  scratch.Write("victim", "precious");
+  fs::create_symlink(scratch / "victim", scratch / "link.lvl");
+  ASSERT_EQ(::mkfifo((scratch / "fifo.lvl").c_str(), 0644), 0);
+
+  for (const char* name : {"dangling.lvl", "link.lvl", "fifo.lvl"}) {
+    SCOPED_TRACE(name);
+    const LvlResult result = RunLvl({"new", name}, scratch.Path());
+    EXPECT_EQ(result.err, "lvl: cannot create '" + std::string(name) + "': File exists (--force replaces it)\n");
+    EXPECT_EQ(result.status, 2);
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "elsewhere.lvl")));
+  EXPECT_EQ(scratch.Read("victim"), "precious");
+  EXPECT_TRUE(fs::is_fifo(scratch / "fifo.lvl"));
+}
+
+}  // namespace
+}  // namespace leveleditor::lvltest

@@ -1,0 +1,27 @@
+#include "CheckedFile.h"
+
+#include <cstring>
+
+#include "BoundedRead.h"
+
+namespace leveleditor::lvl {
+
+std::string CheckedFile::ReadFailure() const {
+  if (Readable()) return {};
+  return std::string(openFailed ? "cannot open: " : "cannot read: ") + std::strerror(errnum);
+}
+
+CheckedFile CheckFile(std::string_view operand) {
+  CheckedFile file;
+  file.operand = std::string(operand);
+  BoundedInput input = ReadAtMost(operand, LevelReadLimit);
+  if (!input.Ok()) {
+    file.errnum = input.errnum;
+    file.openFailed = input.openFailed;
+  } else {
+    file.report = InspectLevel(input.bytes, input.fileSize);
+  }
+  return file;
+}
+
+}  // namespace leveleditor::lvl

@@ -137,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Zu wenig Speicherplatz"},
                       FaultCase{"quota exceeded at once", {FaultAt::Write, EDQUOT, 0}, 101, "Zu wenig Speicherplatz"},
                       FaultCase{"flush fails", {FaultAt::Fsync, EIO, 0}, 29, "E/A-Fehler 29"},
-                      FaultCase{"rename fails", {FaultAt::Rename, EXDEV, 0}, EXDEV,
-                                "E/A-Fehler " + std::to_string(EXDEV)}),
+                      FaultCase{"rename fails", {FaultAt::Rename, EIO, 0}, 29, "E/A-Fehler 29"},
+                      FaultCase{"link fails", {FaultAt::Link, EIO, 0}, 29, "E/A-Fehler 29"},
+                      FaultCase{"mode cannot be set", {FaultAt::Fchmod, EIO, 0}, 29, "E/A-Fehler 29"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A partial write followed by interrupted calls is resumed, not reported.

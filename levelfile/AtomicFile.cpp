@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -167,9 +169,34 @@ class NewContents {
   std::string name_;  // the temporary name it has now, if any
 };
 
+// Writes `bytes` from the start of `fd` and cuts the file to their length, in a
+// child that shares our memory (vfork) with every signal that can be blocked
+// blocked: a saver killed meanwhile does not stop the write part-way, so a kill
+// cannot leave the file half old, half new. Returns 0 or the errno.
+int WriteWhole(int fd, std::span<const std::uint8_t> bytes, bool cut) {
+  const auto size = static_cast<off_t>(bytes.size());
+  const auto write = [&] {
+    int errnum = WriteFully(fd, std::as_bytes(bytes));
+    if (errnum == 0 && cut && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0) errnum = errno;
+    return errnum;
+  };
+  sigset_t all, previous;
+  sigfillset(&all);
+  if (sigprocmask(SIG_SETMASK, &all, &previous) != 0) return write();
+  const pid_t child = vfork();
+  if (child == 0) _exit(write());
+  const int forkErrno = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (child < 0) return forkErrno == ENOMEM || forkErrno == EAGAIN || forkErrno == ENOSYS ? write() : forkErrno;
+  int status = 0;
+  if (RetryOnEintr([&] { return waitpid(child, &status, 0); }) < 0) return errno;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
+}
+
 // Overwrites the existing target where it stands: only where it may be written but
 // not replaced. The room is reserved first, so a full disk fails before any byte
 // changes; the contents then go in one write request, and a longer file is cut.
+// What remains is a crash of the whole system during that one write.
 void OverwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> bytes) {
   FileDescriptor fd(RetryOnEintr([&] {
     return openat(target.directory.Get(), target.name.c_str(),
@@ -188,8 +215,7 @@ void OverwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> by
       errno != EOPNOTSUPP && errno != ENOSYS) {
     ThrowErrno(errno);
   }
-  ThrowIfFailed(WriteFully(fd.Get(), std::as_bytes(bytes)));
-  if (info.st_size > size && RetryOnEintr([&] { return ftruncate(fd.Get(), size); }) != 0) ThrowErrno(errno);
+  ThrowIfFailed(WriteWhole(fd.Get(), bytes, info.st_size > size));
   ThrowIfFailed(Sync(fd.Get()));
   ThrowIfFailed(fd.Close());
 }

@@ -2,12 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -17,6 +16,7 @@
 #include "IoError.h"
 #include "SaveTarget.h"
 #include "SystemCalls.h"
+#include "Unsplittable.h"
 
 namespace leveleditor {
 namespace {
@@ -75,7 +75,9 @@ class NewContents {
   }
 
   NewContents(NewContents&& other) noexcept
-      : target_(other.target_), fd_(std::move(other.fd_)), name_(std::exchange(other.name_, "")) {}
+      : target_(other.target_), fd_(std::move(other.fd_)), name_(std::exchange(other.name_, "")) {
+    std::memcpy(procName_, other.procName_, sizeof procName_);
+  }
   NewContents& operator=(NewContents&&) = delete;
   ~NewContents() { Discard(); }
 
@@ -116,12 +118,24 @@ class NewContents {
     const int directory = target_.directory.Get();
     const char* targetName = target_.name.c_str();
     if (name_.empty()) {
-      // Unnamed: a new file is linked in directly under its name; a replacing one
-      // gets a hidden name first, for the instant before the rename.
-      std::string name = target_.existing ? TemporaryName() : target_.name;
-      if (const int errnum = Link(name)) return errnum;
-      if (!target_.existing) return 0;
-      name_ = std::move(name);
+      // Unnamed: a new file is linked in directly under its name.
+      if (!target_.existing) return Link(target_.name);
+      // A replacing one gets a hidden name for the instant before the rename;
+      // both run where a kill of the saver cannot part them, so that no
+      // temporary file is left behind.
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName();
+        bool linked = false;
+        const int errnum = RunUnsplittable([&] {
+          if (const int linkErrno = Link(name)) return linkErrno;
+          linked = true;
+          return renameat2(directory, name.c_str(), directory, targetName, 0) == 0 ? 0 : errno;
+        });
+        if (errnum == EEXIST && !linked) continue;
+        if (errnum != 0 && linked) name_ = name;  // linked but not renamed: to discard
+        return errnum;
+      }
+      return EEXIST;
     }
     const unsigned flags = target_.existing ? 0 : RENAME_NOREPLACE;
     if (renameat2(directory, name_.c_str(), directory, targetName, flags) != 0) return errno;
@@ -140,58 +154,31 @@ class NewContents {
 
  private:
   NewContents(const SaveTarget& target, FileDescriptor fd, std::string name)
-      : target_(target), fd_(std::move(fd)), name_(std::move(name)) {}
+      : target_(target), fd_(std::move(fd)), name_(std::move(name)) {
+    std::snprintf(procName_, sizeof procName_, "/proc/self/fd/%d", fd_.Get());
+  }
 
   static std::string TemporaryName() {
     static std::mt19937_64 random{std::random_device{}()};
     return ".leveleditor-" + std::to_string(random() % 1000000000) + ".tmp";
   }
 
-  // Links the unnamed file in as `name` (a fresh name: a clash is retried only for
-  // temporary names). Uses the descriptor itself, else its /proc name, as
-  // systemd's link_tmpfile does.
-  int Link(std::string& name) {
+  // Links the unnamed file in as `name`, through the descriptor itself, else its
+  // /proc name, as systemd's link_tmpfile does. Allocates nothing: it also runs in
+  // the child of RunUnsplittable.
+  int Link(const std::string& name) const {
     const int directory = target_.directory.Get();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (linkat(Fd(), "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-      if (errno == ENOENT || errno == EPERM) {
-        const std::string self = "/proc/self/fd/" + std::to_string(Fd());
-        if (linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-      }
-      if (errno != EEXIST || !target_.existing) return errno;
-      name = TemporaryName();
-    }
-    return EEXIST;
+    if (linkat(Fd(), "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    if (linkat(AT_FDCWD, procName_, directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
   }
 
   const SaveTarget& target_;
   FileDescriptor fd_;
   std::string name_;  // the temporary name it has now, if any
+  char procName_[32];
 };
-
-// Writes `bytes` from the start of `fd` and cuts the file to their length, in a
-// child that shares our memory (vfork) with every signal that can be blocked
-// blocked: a saver killed meanwhile does not stop the write part-way, so a kill
-// cannot leave the file half old, half new. Returns 0 or the errno.
-int WriteWhole(int fd, std::span<const std::uint8_t> bytes, bool cut) {
-  const auto size = static_cast<off_t>(bytes.size());
-  const auto write = [&] {
-    int errnum = WriteFully(fd, std::as_bytes(bytes));
-    if (errnum == 0 && cut && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0) errnum = errno;
-    return errnum;
-  };
-  sigset_t all, previous;
-  sigfillset(&all);
-  if (sigprocmask(SIG_SETMASK, &all, &previous) != 0) return write();
-  const pid_t child = vfork();
-  if (child == 0) _exit(write());
-  const int forkErrno = errno;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (child < 0) return forkErrno == ENOMEM || forkErrno == EAGAIN || forkErrno == ENOSYS ? write() : forkErrno;
-  int status = 0;
-  if (RetryOnEintr([&] { return waitpid(child, &status, 0); }) < 0) return errno;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
-}
 
 // Overwrites the existing target where it stands: only where it may be written but
 // not replaced. The room is reserved first, so a full disk fails before any byte
@@ -215,7 +202,14 @@ void OverwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> by
       errno != EOPNOTSUPP && errno != ENOSYS) {
     ThrowErrno(errno);
   }
-  ThrowIfFailed(WriteWhole(fd.Get(), bytes, info.st_size > size));
+  // Written and cut where a kill of the saver cannot stop it half-way.
+  ThrowIfFailed(RunUnsplittable([&] {
+    int errnum = WriteFully(fd.Get(), std::as_bytes(bytes));
+    if (errnum == 0 && info.st_size > size && RetryOnEintr([&] { return ftruncate(fd.Get(), size); }) != 0) {
+      errnum = errno;
+    }
+    return errnum;
+  }));
   ThrowIfFailed(Sync(fd.Get()));
   ThrowIfFailed(fd.Close());
 }

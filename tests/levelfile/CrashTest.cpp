@@ -46,7 +46,14 @@ using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
+// A few hundred kills for each kind of target. Under the sanitizers, where every
+// fork of the test copies their large mappings, a hundred: that pass looks for
+// memory errors, and the normal build makes the full count.
+#ifdef LEVELEDITOR_SANITIZED_BUILD
+constexpr int KillsPerKind = 100;
+#else
 constexpr int KillsPerKind = 300;
+#endif
 
 enum class Kind { OwnFile, OtherUsersFileInStickyDirectory, ReadOnlyDirectory, SymbolicLink };
 

@@ -30,7 +30,9 @@ class ArmedFault {
 
 // Runs `look` just before each link of a file into a directory (linkat) and each
 // rename, with the descriptor of the directory (and, for a link, of the file, -1
-// for a rename), while it is set.
+// for a rename), while it is set. A save links and renames a replacing file in a
+// vfork child that shares this process's memory: `look` may run there, and what
+// it records (also test failures) is seen by the test as usual.
 class Watch {
  public:
   using Look = std::function<void(int directory, int file)>;

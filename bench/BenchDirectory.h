@@ -1,6 +1,7 @@
 #pragma once
-// A scratch directory for benchmarks that write files, on a tmpfs where there is
-// one (/dev/shm), so that the disk's speed does not enter the figures.
+// A scratch directory for benchmarks that write files: on a tmpfs where there is
+// one (/dev/shm), so that the disk's speed does not enter the figures, or on the
+// machine's disk (/var/tmp) for what a user feels.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +12,10 @@ namespace leveleditor {
 
 class BenchDirectory {
  public:
-  BenchDirectory() {
-    const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  enum class On { Tmpfs, Disk };
+  explicit BenchDirectory(On on = On::Tmpfs) {
+    const char* base = on == On::Disk ? (std::filesystem::is_directory("/var/tmp") ? "/var/tmp" : "/tmp")
+                                      : (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
     std::string pattern = std::string(base) + "/leveleditor-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
     path_ = pattern;

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
       {"press", "BM_PressEditor", "BM_PressFloor", 2.0},
       {"start", "BM_StartEditor", "BM_StartFloor", 1.1},
       {"save", "BM_SaveLevel", "BM_SaveFloor", 1.3},
+      {"save/disk", "BM_SaveLevelDisk/real_time", "BM_SaveFloorDisk/real_time", 1.3},
       {"save/rec", "BM_SaveLevel", "BM_SaveRecordByRecord", 1.0},
   };
   const std::vector<Increment> increments{

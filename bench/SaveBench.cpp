@@ -1,13 +1,22 @@
-// The cost of a save against the floor the system sets for the same durable
-// replace: one write of the 10,880 bytes, flushed and renamed by raw system calls.
+// The cost of a save against floors the system sets for the same work:
+// - on a tmpfs, against the bare system calls of the same safe protocol (find the
+//   target without following planted links, an unnamed file written, given its
+//   mode and flushed, linked and renamed in an unsplittable child, the directory
+//   flushed): the figure is our code's overhead;
+// - on the machine's disk, against the classic durable replace (write a temporary
+//   file, fsync, rename, fsync the directory): what a user feels.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "BenchDirectory.h"
@@ -18,6 +27,8 @@
 namespace leveleditor {
 namespace {
 
+using On = BenchDirectory::On;
+
 void Check(bool ok, const char* what) {
   if (!ok) {
     std::perror(what);
@@ -25,17 +36,65 @@ void Check(bool ok, const char* what) {
   }
 }
 
-void BM_SaveLevel(benchmark::State& state) {
-  BenchDirectory directory;
+void SaveLevelOn(benchmark::State& state, On on) {
+  BenchDirectory directory(on);
   ResetLevel();
   const std::string name = directory.Path() + "/Level001";
+  SaveLevel(name);  // the file exists: every timed save replaces it
   for (auto _ : state) SaveLevel(name);
 }
+
+void BM_SaveLevel(benchmark::State& state) { SaveLevelOn(state, On::Tmpfs); }
 BENCHMARK(BM_SaveLevel);
 
-// The floor: the same bytes, the same durable replace, nothing else.
+void BM_SaveLevelDisk(benchmark::State& state) { SaveLevelOn(state, On::Disk); }
+BENCHMARK(BM_SaveLevelDisk)->UseRealTime();
+
+// The floor on a tmpfs: the save's own system calls, one after the other, nothing else.
 void BM_SaveFloor(benchmark::State& state) {
   BenchDirectory directory;
+  ResetLevel();
+  const LevelFileBytes bytes = EncodeLevel(Level);
+  const std::string target = directory.Path() + "/Level001.lvl";
+  SaveLevel(directory.Path() + "/Level001");
+  for (auto _ : state) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const int dir = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, directory.Path().c_str(), &how, sizeof how));
+    Check(dir >= 0, "openat2");
+    const int entry = openat(dir, "Level001.lvl", O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    Check(entry >= 0 && fstat(entry, &info) == 0, "target");
+    Check(faccessat(dir, "Level001.lvl", W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0, "faccessat");
+    const int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    Check(fd >= 0, "O_TMPFILE");
+    Check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+    struct stat now {};
+    Check(fstat(fd, &now) == 0 && fchmod(fd, info.st_mode & 07777) == 0, "fchmod");
+    Check(fsync(fd) == 0, "fsync");
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = vfork();
+    if (child == 0) {
+      _exit(linkat(fd, "", dir, ".floor.tmp", AT_EMPTY_PATH) == 0 &&
+                    renameat(dir, ".floor.tmp", dir, "Level001.lvl") == 0
+                ? 0
+                : 1);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    int status = 0;
+    Check(child > 0 && waitpid(child, &status, 0) == child && status == 0, "link and rename");
+    Check(close(fd) == 0 && close(entry) == 0, "close");
+    Check(fsync(dir) == 0 && close(dir) == 0, "directory sync");
+  }
+}
+BENCHMARK(BM_SaveFloor);
+
+// The floor on the disk: the classic durable replace of the same bytes.
+void BM_SaveFloorDisk(benchmark::State& state) {
+  BenchDirectory directory(On::Disk);
   ResetLevel();
   const LevelFileBytes bytes = EncodeLevel(Level);
   const std::string target = directory.Path() + "/Level001.lvl";
@@ -51,7 +110,7 @@ void BM_SaveFloor(benchmark::State& state) {
     Check(dir >= 0 && fsync(dir) == 0 && close(dir) == 0, "directory sync");
   }
 }
-BENCHMARK(BM_SaveFloor);
+BENCHMARK(BM_SaveFloorDisk)->UseRealTime();
 
 // For the record: one write request for each 4-byte record, in place.
 void BM_SaveRecordByRecord(benchmark::State& state) {

@@ -5,234 +5,268 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
-#include <utility>
 
+#include "FileDescriptor.h"
 #include "IoError.h"
+#include "SaveTarget.h"
 #include "SystemCalls.h"
+#include "Unsplittable.h"
 
 namespace leveleditor {
 namespace {
 
 [[noreturn]] void ThrowErrno(int errnum) { throw EInOutError::FromErrno(errnum); }
 
-// The directory that holds the file, open for the calls that name files in it:
-// each of them then looks up one name instead of walking the whole path again.
-class Directory {
- public:
-  explicit Directory(const std::string& path) {
-    do {
-      fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ >= 0) return;
-    // A directory that may be searched and written but not read: usable by name,
-    // though it cannot be flushed.
-    if (errno == EACCES) fd_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) ThrowErrno(errno);
-    canSync_ = false;
-  }
-  Directory(Directory&& other) noexcept : fd_(std::exchange(other.fd_, -1)), canSync_(other.canSync_) {}
-  Directory& operator=(Directory&&) = delete;
-  ~Directory() {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  int Fd() const { return fd_; }
-
-  // Makes a rename in it durable. A file system that cannot sync a directory is
-  // left as it is: the file is in place.
-  void Sync() const {
-    if (!canSync_) return;
-    while (fsync(fd_) != 0) {
-      if (errno == EINTR) continue;
-      if (errno == EIO) ThrowErrno(errno);
-      return;
-    }
-  }
-
- private:
-  int fd_ = -1;
-  bool canSync_ = true;
-};
-
-struct SplitPath {
-  std::string directory;
-  std::string name;
-};
-
-SplitPath Split(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+void ThrowIfFailed(int errnum) {
+  if (errnum != 0) ThrowErrno(errnum);
 }
 
-// The file a save replaces, with its directory open: symbolic links are followed
-// to the file they name, which need not exist yet (a link that dangles names the
-// file to create).
-struct Target {
-  std::optional<Directory> directory;
-  std::string name;
-  std::optional<struct stat> existing;  // what is there now, if anything
-};
-
-Target ResolveTarget(std::string path) {
-  for (int depth = 0; depth < 40; ++depth) {
-    SplitPath split = Split(path);
-    Target target;
-    target.directory.emplace(split.directory);
-    target.name = std::move(split.name);
-    struct stat info {};
-    if (fstatat(target.directory->Fd(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) ThrowErrno(errno);
-      return target;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      target.existing = info;
-      return target;
-    }
-
-    std::string link(PATH_MAX, '\0');
-    const ssize_t length = readlinkat(target.directory->Fd(), target.name.c_str(), link.data(), link.size());
-    if (length < 0) ThrowErrno(errno);
-    link.resize(static_cast<std::size_t>(length));
-    path = (!link.empty() && link.front() == '/') ? link : split.directory + "/" + link;
-  }
-  ThrowErrno(ELOOP);
-}
-
-// Writes all bytes at the file's current position. Returns 0 or the Windows-numbered error.
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  const int errnum = WriteFully(fd, std::as_bytes(bytes));
-  if (errnum == 0) return 0;
-  return errnum == ENOSPC ? ErrorDiskFull : IoErrorFromErrno(errnum);
-}
-
-int SyncAndClose(int fd) {
-  int error = 0;
-  while (fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    error = IoErrorFromErrno(errno);
-    break;
-  }
-  // Linux releases the descriptor even when close reports EINTR: never retry it.
-  if (close(fd) != 0 && error == 0 && errno != EINTR) error = IoErrorFromErrno(errno);
-  return error;
-}
+int Sync(int fd) { return RetryOnEintr([&] { return fsync(fd); }) == 0 ? 0 : errno; }
 
 bool IsPermissionError(int errnum) { return errnum == EACCES || errnum == EPERM; }
 
-// A freshly created temporary file in the target's directory. Unless it has been
-// renamed into place, it is closed and removed when this goes out of scope.
-class TemporaryFile {
+// The permission bits a new file gets from the process's umask.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    unsigned mask = 0;
+    if (std::sscanf(line.c_str(), "Umask: %o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The new contents, written to a file that has no name, or only a hidden
+// temporary one, until it takes the target's place.
+class NewContents {
  public:
-  // Creates the file, or returns nothing and leaves the errno in `errnum`.
-  static std::optional<TemporaryFile> Create(const Directory& directory, int& errnum) {
-    static std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = ".leveleditor-" + std::to_string(random() % 1000000000) + ".tmp";
-      const int fd = openat(directory.Fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return TemporaryFile(directory, std::move(name), fd);
-      if (errno == EINTR || errno == EEXIST) continue;
+  // Creates the file in `directory`: unnamed where the file system allows it, else
+  // under a fresh hidden name, owner-only. Returns nothing and sets `errnum` when
+  // the directory refuses a new file.
+  static std::optional<NewContents> Create(const SaveTarget& target, int& errnum) {
+    const int directory = target.directory.Get();
+    // A brand-new file is created with the usual 0666, so that the umask or the
+    // directory's default ACL decide its mode, as for any new file: nobody can
+    // open a file without a name. A replacing file starts owner-only.
+    const mode_t mode = target.existing ? 0600 : 0666;
+    FileDescriptor fd(RetryOnEintr([&] { return openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }));
+    if (fd.Valid()) return NewContents(target, std::move(fd), "");
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       errnum = errno;
       return std::nullopt;
     }
-    errnum = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TemporaryName();
+      fd.Reset(RetryOnEintr([&] {
+        return openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      }));
+      if (fd.Valid()) return NewContents(target, std::move(fd), std::move(name));
+      if (errno != EEXIST) break;
+    }
+    errnum = errno;
     return std::nullopt;
   }
 
-  TemporaryFile(TemporaryFile&& other) noexcept
-      : directory_(other.directory_),
-        name_(std::move(other.name_)),
-        fd_(std::exchange(other.fd_, -1)),
-        placed_(std::exchange(other.placed_, true)) {}
-  TemporaryFile& operator=(TemporaryFile&&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!placed_) unlinkat(directory_.Fd(), name_.c_str(), 0);
+  NewContents(NewContents&& other) noexcept
+      : target_(other.target_), fd_(std::move(other.fd_)), name_(std::exchange(other.name_, "")) {
+    std::memcpy(procName_, other.procName_, sizeof procName_);
   }
+  NewContents& operator=(NewContents&&) = delete;
+  ~NewContents() { Discard(); }
 
-  int Fd() const { return fd_; }
-  const std::string& Name() const { return name_; }
+  int Fd() const { return fd_.Get(); }
 
-  int Finish() { return SyncAndClose(std::exchange(fd_, -1)); }
-  void MarkPlaced() { placed_ = true; }
-
- private:
-  TemporaryFile(const Directory& directory, std::string name, int fd)
-      : directory_(directory), name_(std::move(name)), fd_(fd) {}
-  const Directory& directory_;
-  std::string name_;
-  int fd_;
-  bool placed_ = false;
-};
-
-// Overwrites an existing file where it stands: used only where the directory
-// refuses a new file. The contents are overwritten from the start, then the file
-// is cut to their length, so its size never drops below the new contents'.
-void OverwriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
-  int fd;
-  do {
-    fd = openat(target.directory->Fd(), target.name.c_str(), O_WRONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno);
-
-  int error = WriteAll(fd, bytes);
-  if (error == 0) {
-    while (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-      if (errno == EINTR) continue;
-      error = IoErrorFromErrno(errno);
-      break;
+  // Gives the file the owner, group and permission bits it will have as the
+  // target: an existing file's where the saver may set them (root may set all;
+  // others keep the group if they belong to it, and become the owner), the
+  // default for a new file. Calls only what changes something.
+  void TakeOwnerAndMode() {
+    struct stat now {};
+    if (fstat(Fd(), &now) != 0) ThrowErrno(errno);
+    mode_t mode = now.st_mode & 07777;
+    bool ownerChanged = false;
+    if (target_.existing) {
+      const struct stat& old = *target_.existing;
+      mode = old.st_mode & 07777;
+      const uid_t owner = geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1);
+      if ((owner != static_cast<uid_t>(-1) && owner != now.st_uid) || old.st_gid != now.st_gid) {
+        if (fchown(Fd(), owner, old.st_gid) == 0) {
+          ownerChanged = true;
+        } else if (!IsPermissionError(errno) && errno != EINVAL && errno != EOPNOTSUPP) {
+          ThrowErrno(errno);
+        }
+      }
+    } else if (!name_.empty()) {
+      mode = NewFileMode();
+    }
+    // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (mode != (now.st_mode & 07777) || (ownerChanged && (mode & (S_ISUID | S_ISGID)) != 0)) {
+      if (fchmod(Fd(), mode) != 0) ThrowErrno(errno);
     }
   }
-  if (error != 0) {
-    close(fd);
-    throw EInOutError(error);
+
+  // Gives the flushed file the target's name. Returns 0 or the errno of the rename
+  // that failed; the file is then still ours to discard.
+  int TakePlace() {
+    const int directory = target_.directory.Get();
+    const char* targetName = target_.name.c_str();
+    if (name_.empty()) {
+      // Unnamed: a new file is linked in directly under its name.
+      if (!target_.existing) return Link(target_.name);
+      // A replacing one gets a hidden name for the instant before the rename;
+      // both run where a kill of the saver cannot part them, so that no
+      // temporary file is left behind.
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName();
+        bool linked = false;
+        const int errnum = RunUnsplittable([&] {
+          if (const int linkErrno = Link(name)) return linkErrno;
+          linked = true;
+          return renameat2(directory, name.c_str(), directory, targetName, 0) == 0 ? 0 : errno;
+        });
+        if (errnum == EEXIST && !linked) continue;
+        if (errnum != 0 && linked) name_ = name;  // linked but not renamed: to discard
+        return errnum;
+      }
+      return EEXIST;
+    }
+    const unsigned flags = target_.existing ? 0 : RENAME_NOREPLACE;
+    if (renameat2(directory, name_.c_str(), directory, targetName, flags) != 0) return errno;
+    name_.clear();
+    return 0;
   }
-  if (const int closeError = SyncAndClose(fd)) throw EInOutError(closeError);
+
+  // Removes the file if it has not taken its place.
+  void Discard() {
+    fd_.Reset();
+    if (!name_.empty()) unlinkat(target_.directory.Get(), name_.c_str(), 0);
+    name_.clear();
+  }
+
+  int Close() { return fd_.Close(); }
+
+ private:
+  NewContents(const SaveTarget& target, FileDescriptor fd, std::string name)
+      : target_(target), fd_(std::move(fd)), name_(std::move(name)) {
+    std::snprintf(procName_, sizeof procName_, "/proc/self/fd/%d", fd_.Get());
+  }
+
+  static std::string TemporaryName() {
+    static std::mt19937_64 random{std::random_device{}()};
+    return ".leveleditor-" + std::to_string(random() % 1000000000) + ".tmp";
+  }
+
+  // Links the unnamed file in as `name`, through the descriptor itself, else its
+  // /proc name, as systemd's link_tmpfile does. Allocates nothing: it also runs in
+  // the child of RunUnsplittable.
+  int Link(const std::string& name) const {
+    const int directory = target_.directory.Get();
+    if (linkat(Fd(), "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    if (linkat(AT_FDCWD, procName_, directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+  }
+
+  const SaveTarget& target_;
+  FileDescriptor fd_;
+  std::string name_;  // the temporary name it has now, if any
+  char procName_[32];
+};
+
+// Overwrites the existing target where it stands: only where it may be written but
+// not replaced. The room is reserved first, so a full disk fails before any byte
+// changes; the contents then go in one write request, and a longer file is cut.
+// What remains is a crash of the whole system during that one write.
+void OverwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> bytes) {
+  FileDescriptor fd(RetryOnEintr([&] {
+    return openat(target.directory.Get(), target.name.c_str(),
+                  O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }));
+  if (!fd.Valid()) ThrowErrno(errno);
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) ThrowErrno(errno);
+  // Something else put there since the target was found is left alone.
+  if (!S_ISREG(info.st_mode) || info.st_ino != target.existing->st_ino || info.st_dev != target.existing->st_dev) {
+    ThrowErrno(EACCES);
+  }
+
+  const auto size = static_cast<off_t>(bytes.size());
+  if (RetryOnEintr([&] { return fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    ThrowErrno(errno);
+  }
+  // Written and cut where a kill of the saver cannot stop it half-way.
+  ThrowIfFailed(RunUnsplittable([&] {
+    int errnum = WriteFully(fd.Get(), std::as_bytes(bytes));
+    if (errnum == 0 && info.st_size > size && RetryOnEintr([&] { return ftruncate(fd.Get(), size); }) != 0) {
+      errnum = errno;
+    }
+    return errnum;
+  }));
+  ThrowIfFailed(Sync(fd.Get()));
+  ThrowIfFailed(fd.Close());
 }
+
+// Whether the directory keeps the saver from replacing the entry: a sticky
+// directory lets only the entry's or the directory's owner (or root) remove it.
+bool StickyKeepsOut(const SaveTarget& target) {
+  struct stat holder {};
+  if (fstat(target.directory.Get(), &holder) != 0 || (holder.st_mode & S_ISVTX) == 0) return false;
+  const uid_t saver = geteuid();
+  return saver != 0 && saver != holder.st_uid && saver != target.existing->st_uid;
+}
+
+// A rename refused for reasons that writing the file in place gets round: the
+// directory's permission or stickiness, or a file that is a mount point.
+bool RenameRefused(int errnum) { return IsPermissionError(errnum) || errnum == EBUSY || errnum == EXDEV; }
 
 }  // namespace
 
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const Target target = ResolveTarget(path);
-  const Directory& directory = *target.directory;
-  const std::optional<struct stat>& current = target.existing;
-  if (current && S_ISDIR(current->st_mode)) ThrowErrno(EISDIR);
+  // The system takes a name only up to its first NUL; saving under that shorter
+  // name would overwrite some other file. Windows refuses such a name with 123.
+  if (path.find('\0') != std::string::npos) throw EInOutError(ErrorInvalidName, EINVAL);
+
+  const SaveTarget target = FindSaveTarget(path);
+  if (target.existing) {
+    // Only a regular file is replaced; nothing else is opened for writing, so a
+    // FIFO cannot block the save and a device node is never lost.
+    if (S_ISDIR(target.existing->st_mode)) ThrowErrno(EISDIR);
+    if (!S_ISREG(target.existing->st_mode)) ThrowErrno(EACCES);
+    // Replacing a file needs the right to write it, as opening it for writing would.
+    if (faccessat(target.directory.Get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+      ThrowErrno(errno);
+    }
+    if (StickyKeepsOut(target)) return OverwriteInPlace(target, bytes);
+  }
 
   int createErrno = 0;
-  std::optional<TemporaryFile> temporary = TemporaryFile::Create(directory, createErrno);
-  if (!temporary) {
-    if (current && IsPermissionError(createErrno)) return OverwriteInPlace(target, bytes);
+  std::optional<NewContents> contents = NewContents::Create(target, createErrno);
+  if (!contents) {
+    if (target.existing && IsPermissionError(createErrno)) return OverwriteInPlace(target, bytes);
     ThrowErrno(createErrno);
   }
+  ThrowIfFailed(WriteFully(contents->Fd(), std::as_bytes(bytes)));
+  contents->TakeOwnerAndMode();
+  ThrowIfFailed(Sync(contents->Fd()));
 
-  if (current) {
-    // The new file takes the old one's place, so it takes its permissions, owner
-    // and group (for our own file a change to what it already has). Where we may
-    // not give it the owner, replacing the file would hand it to us: overwrite it
-    // where it stands instead.
-    if (fchown(temporary->Fd(), current->st_uid, current->st_gid) != 0) {
-      temporary.reset();
-      return OverwriteInPlace(target, bytes);
-    }
-    // After the owner: a change of owner may clear the set-user-ID and set-group-ID bits.
-    if (fchmod(temporary->Fd(), current->st_mode & 07777) != 0) ThrowErrno(errno);
+  if (const int errnum = contents->TakePlace()) {
+    contents->Discard();
+    if (target.existing && RenameRefused(errnum)) return OverwriteInPlace(target, bytes);
+    ThrowErrno(errnum);
   }
-
-  if (const int error = WriteAll(temporary->Fd(), bytes)) throw EInOutError(error);
-  if (const int error = temporary->Finish()) throw EInOutError(error);
-
-  if (renameat(directory.Fd(), temporary->Name().c_str(), directory.Fd(), target.name.c_str()) != 0) {
-    const int renameErrno = errno;
-    temporary.reset();
-    if (current && IsPermissionError(renameErrno)) return OverwriteInPlace(target, bytes);
-    ThrowErrno(renameErrno);
-  }
-  temporary->MarkPlaced();
-  directory.Sync();
+  // The file holds the new contents under its name: the save has succeeded. Making
+  // the rename durable is all that is left, and its failure changes nothing that
+  // the user could act on.
+  contents->Close();
+  if (target.directoryReadable) Sync(target.directory.Get());
 }
 
 }  // namespace leveleditor

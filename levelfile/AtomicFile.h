@@ -7,12 +7,18 @@
 
 namespace leveleditor {
 
-// Makes `path` hold exactly `bytes`: writes a temporary file in the same directory,
-// flushes it, renames it over the target and flushes the directory. An existing
-// file keeps its permission bits; a symbolic link's target is replaced, not the
-// link. Where the directory refuses new files but the existing target may be
-// written, the target is overwritten in place instead. On failure throws
-// EInOutError; the previous file is then unchanged and no temporary file remains.
+// Makes `path` hold exactly `bytes`. The new contents are written to a file
+// without a name (or, where the file system cannot do that, under a hidden
+// owner-only name) in the target's directory, given the target's owner, group and
+// mode as far as the saver may set them, flushed, and only then renamed over the
+// target: nobody sees them before they are the file, and a crash leaves the old
+// file or the new one. A symbolic link's target is replaced, not the link (see
+// FindSaveTarget for the links that are not followed). Only regular files are
+// replaced, and only by a saver who may write them. Where the directory allows no
+// replacing but the file may be written, it is overwritten in place, with its room
+// reserved first. A name holding a NUL is refused with 123. On failure throws
+// EInOutError, and the previous file is unchanged unless the failure struck the
+// in-place write itself.
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace leveleditor

@@ -10,6 +10,11 @@ namespace leveleditor {
 inline constexpr int ErrorPathNotFound = 3;   // "Ungültiger Dateiname"
 inline constexpr int ErrorAccessDenied = 5;   // "Dateizugriff verweigert"
 inline constexpr int ErrorDiskFull = 101;     // "Zu wenig Speicherplatz", also a short write
+inline constexpr int ErrorInvalidName = 123;  // characters the system forbids in a name
+// For an errno without a Windows counterpart: ERROR_GEN_FAILURE, "a device attached
+// to the system is not functioning", the number Windows gives a failure it cannot
+// name more closely. Never one of the numbers with a text of their own.
+inline constexpr int ErrorGeneralFailure = 31;
 
 class EInOutError : public std::runtime_error {
  public:
@@ -30,7 +35,9 @@ class EInOutError : public std::runtime_error {
 // The text shown for an error number, UTF-8.
 std::string IoErrorText(int errorCode);
 
-// The number Windows reports in the situation that Linux reports with this errno.
+// The Windows system error code of the same meaning as this errno; an errno that
+// has none gets ErrorGeneralFailure, never its own value (which Windows would read
+// as some other error).
 int IoErrorFromErrno(int errnum);
 
 }  // namespace leveleditor

@@ -3,10 +3,13 @@
 // arms a fault; the fault is cleared when the Armed object goes out of scope.
 
 #include <cstddef>
+#include <functional>
 
 namespace leveleditor::testing {
 
-enum class FaultAt { Write, Fsync, Rename };
+// `TmpFile` is the creation of an unnamed file (openat with O_TMPFILE);
+// `DirectorySync` an fsync of a directory.
+enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile };
 
 struct Fault {
   FaultAt at = FaultAt::Write;
@@ -24,5 +27,28 @@ class ArmedFault {
   ArmedFault(const ArmedFault&) = delete;
   ArmedFault& operator=(const ArmedFault&) = delete;
 };
+
+// Runs `look` just before each link of a file into a directory (linkat) and each
+// rename, with the descriptor of the directory (and, for a link, of the file, -1
+// for a rename), while it is set. A save links and renames a replacing file in a
+// vfork child that shares this process's memory: `look` may run there, and what
+// it records (also test failures) is seen by the test as usual.
+class Watch {
+ public:
+  using Look = std::function<void(int directory, int file)>;
+  explicit Watch(Look look);
+  ~Watch();
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+};
+
+// How many calls of each kind were made since the last reset.
+struct CallCounts {
+  int fchown = 0;
+  int fchmod = 0;
+  int fallocate = 0;
+  int link = 0;
+};
+CallCounts& Counts();
 
 }  // namespace leveleditor::testing

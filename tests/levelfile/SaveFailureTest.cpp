@@ -13,12 +13,14 @@
 #include <functional>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "IoError.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
 #include "LevelFiles.h"
+#include "SaveOutcome.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
@@ -33,28 +35,11 @@ using testing::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 
-constexpr uid_t Nobody = 65534;
-
-// Saves and returns "" when the save fails with `number` and `text`, else what went wrong.
-std::string SaveFailsWith(const std::string& name, int number, const std::string& text) {
-  try {
-    SaveLevel(name);
-  } catch (const EInOutError& error) {
-    if (error.ErrorCode() == number && error.what() == text) return "";
-    return "failed with " + std::to_string(error.ErrorCode()) + " \"" + error.what() + "\"";
-  }
-  return "did not fail";
-}
-
-// Saves and returns "" when the save succeeds, else what went wrong.
-std::string SaveSucceeds(const std::string& name) {
-  try {
-    SaveLevel(name);
-  } catch (const EInOutError& error) {
-    return std::string("failed: ") + error.what();
-  }
-  return "";
-}
+using testing::As;
+using testing::NobodyIfRoot;
+using testing::RunInChild;
+using testing::SaveFailsWith;
+using testing::SaveSucceeds;
 
 class SaveFailureTest : public ::testing::Test {
  protected:
@@ -137,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Zu wenig Speicherplatz"},
                       FaultCase{"quota exceeded at once", {FaultAt::Write, EDQUOT, 0}, 101, "Zu wenig Speicherplatz"},
                       FaultCase{"flush fails", {FaultAt::Fsync, EIO, 0}, 29, "E/A-Fehler 29"},
-                      FaultCase{"rename fails", {FaultAt::Rename, EXDEV, 0}, EXDEV,
-                                "E/A-Fehler " + std::to_string(EXDEV)}),
+                      FaultCase{"rename fails", {FaultAt::Rename, EIO, 0}, 29, "E/A-Fehler 29"},
+                      FaultCase{"link fails", {FaultAt::Link, EIO, 0}, 29, "E/A-Fehler 29"},
+                      FaultCase{"mode cannot be set", {FaultAt::Fchmod, EIO, 0}, 29, "E/A-Fehler 29"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A partial write followed by interrupted calls is resumed, not reported.
@@ -149,30 +135,6 @@ TEST_F(SaveFailureTest, InterruptedAndPartialWritesAreResumed) {
   }
   EXPECT_EQ(ReadFile("Level001.lvl"), ExpectedBytes(edited));
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"Level001.lvl"}));
-}
-
-// Runs `body` as the user nobody, whom permission bits stop (tests may run as root).
-// `body` returns "" on success or a description of what went wrong.
-std::string RunAsNobody(const std::function<std::string()>& body) {
-  if (geteuid() != 0) return body();
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    std::string result = (setgid(Nobody) == 0 && setuid(Nobody) == 0) ? body() : "cannot become nobody";
-    if (!result.empty()) (void)!::write(pipeFds[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " (child did not exit cleanly)";
-  return result;
 }
 
 class ReadOnlyDirectoryTest : public SaveFailureTest {
@@ -188,17 +150,18 @@ class ReadOnlyDirectoryTest : public SaveFailureTest {
   }
 };
 
+// Run as nobody where the tests run as root (whom no permission bit stops), else as
+// the user running them, who owns the files: then the file itself is read-only.
 TEST_F(ReadOnlyDirectoryTest, ReadOnlyFileInReadOnlyDirectoryIsRefused) {
-  Lock(0644);
-  EXPECT_EQ(RunAsNobody([] { return SaveFailsWith("locked/Level001", 5, "Dateizugriff verweigert"); }), "");
-  EXPECT_EQ(RunAsNobody([] { return SaveFailsWith("locked/Level002", 5, "Dateizugriff verweigert"); }), "");
+  Lock(geteuid() == 0 ? 0644 : 0444);
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("locked/Level001", 5, "Dateizugriff verweigert"); }), "");
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("locked/Level002", 5, "Dateizugriff verweigert"); }), "");
   ExpectNothingChanged("locked");
 }
 
 TEST_F(ReadOnlyDirectoryTest, WritableFileInReadOnlyDirectoryIsOverwrittenInPlace) {
   Lock(0666);
-  EXPECT_EQ(RunAsNobody([] { return SaveSucceeds("locked/Level001"); }),
-            "");
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveSucceeds("locked/Level001"); }), "");
   EXPECT_EQ(ReadFile("locked/Level001.lvl"), ExpectedBytes(edited));
   EXPECT_EQ(Entries("locked"), (std::vector<std::string>{"Level001.lvl"}));
   struct stat info {};
@@ -212,8 +175,8 @@ TEST_F(ReadOnlyDirectoryTest, WritableFileInReadOnlyDirectoryIsOverwrittenInPlac
 TEST_F(ReadOnlyDirectoryTest, UnreadableButWritableDirectoryStillSaves) {
   ASSERT_EQ(mkdir("drop", 0755), 0);
   ASSERT_EQ(chmod("drop", 0333), 0);
-  EXPECT_EQ(RunAsNobody([] { return SaveSucceeds("drop/Level001"); }),
-            "");
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveSucceeds("drop/Level001"); }), "");
+  ASSERT_EQ(chmod("drop", 0755), 0);  // to look inside, also for its owner
   EXPECT_EQ(ReadFile("drop/Level001.lvl"), ExpectedBytes(edited));
   EXPECT_EQ(Entries("drop"), (std::vector<std::string>{"Level001.lvl"}));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -13,6 +15,42 @@ namespace {
 std::vector<Cell> LineCells(Cell from, Cell to) {
   std::vector<Cell> cells;
   ForEachGridCellOnLine(from, to, [&](Cell c) { cells.push_back(c); });
+  return cells;
+}
+
+// The cells of the grid that the ideal line from `from` to `to` passes through, in
+// order from `from`: found by asking of every cell of the grid whether it lies on
+// the line, independently of the walk under test. Along the longer axis the line
+// takes every whole step i between the ends; across it, the cell nearest to the
+// exact offset i * span / steps, the higher one where two are equally near.
+std::vector<Cell> ExpectedLine(Cell from, Cell to) {
+  __extension__ using Wide = __int128;
+  const Wide dx = Wide{to.column} - from.column, dy = Wide{to.row} - from.row;
+  const bool columnMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const Wide steps = columnMajor ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+  std::vector<std::pair<Wide, Cell>> onLine;
+  for (int column = 0; column < GridColumns; ++column) {
+    for (int row = 0; row < GridRows; ++row) {
+      const Wide major = columnMajor ? column : row, minor = columnMajor ? row : column;
+      const Wide majorFrom = columnMajor ? from.column : from.row, minorFrom = columnMajor ? from.row : from.column;
+      const Wide majorDelta = columnMajor ? dx : dy, minorDelta = columnMajor ? dy : dx;
+      // Step i of the line, if this cell's major coordinate is on it.
+      const Wide i = majorDelta < 0 ? majorFrom - major : major - majorFrom;
+      if (i < 0 || i > steps) continue;
+      if (steps == 0) {
+        if (minor == minorFrom) onLine.push_back({0, Cell{column, row}});
+        continue;
+      }
+      // Offset across, in units of 1/steps: the exact one and this cell's.
+      const Wide exact = i * (minorDelta < 0 ? -minorDelta : minorDelta);
+      const Wide offset = (minorDelta < 0 ? minorFrom - minor : minor - minorFrom) * steps;
+      const Wide distance = 2 * (offset - exact);  // in units of 1/(2 steps)
+      if ((distance > -steps && distance < steps) || distance == steps) onLine.push_back({i, Cell{column, row}});
+    }
+  }
+  std::sort(onLine.begin(), onLine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Cell> cells;
+  for (const auto& entry : onLine) cells.push_back(entry.second);
   return cells;
 }
 
@@ -43,6 +81,7 @@ TEST(CellLine, RandomLinesAreConnectedAndIncludeBothEnds) {
     const int span = std::max(std::abs(to.column - from.column), std::abs(to.row - from.row));
     EXPECT_EQ(static_cast<int>(cells.size()), span + 1);
     for (std::size_t i = 1; i < cells.size(); ++i) ASSERT_TRUE(Touching(cells[i - 1], cells[i]));
+    ASSERT_EQ(cells, ExpectedLine(from, to));
   }
 }
 
@@ -70,8 +109,30 @@ TEST(CellLine, ExtremeEndsStayInTheGridAndConnected) {
           ASSERT_TRUE(Touching(cells[i - 1], cells[i]));
         }
       }
+      EXPECT_EQ(cells, ExpectedLine(a, b)) << "from (" << a.column << ", " << a.row << ") to (" << b.column << ", "
+                                           << b.row << ")";
     }
   }
+}
+
+// Lines from the far ends of the integers, worked out by hand.
+TEST(CellLine, ExtremeEndsVisitTheCellsOfTheIdealLine) {
+  // Corner to corner of the whole integer plane: the diagonal column = row.
+  std::vector<Cell> diagonal;
+  for (int k = 0; k < GridRows; ++k) diagonal.push_back({k, k});
+  EXPECT_EQ(LineCells({INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}), diagonal);
+  // The other diagonal passes the grid by: row = -1 - column.
+  EXPECT_TRUE(LineCells({INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}).empty());
+  // From far right on row 0 to (30, 20): so shallow that over the grid it is row 20.
+  std::vector<Cell> shallow;
+  for (int column = GridColumns - 1; column >= 30; --column) shallow.push_back({column, 20});
+  EXPECT_EQ(LineCells({INT_MAX, 0}, {30, 20}), shallow);
+  // From just below the grid's left edge, (-1, 40), to (30, 20): 31 columns, 20 rows up.
+  const std::vector<Cell> steep = LineCells({-1, 40}, {30, 20});
+  ASSERT_EQ(steep.size(), 31u);
+  EXPECT_EQ(steep.front(), (Cell{0, 39}));  // step 1: 20/31 of a row up, rounded to 1
+  EXPECT_EQ(steep[15], (Cell{15, 30}));     // step 16: 320/31 = 10.3 rows up
+  EXPECT_EQ(steep.back(), (Cell{30, 20}));
 }
 
 }  // namespace

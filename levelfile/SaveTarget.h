@@ -1,0 +1,32 @@
+#pragma once
+// What a file name given to a save refers to, as the kernel sees it.
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+#include "FileDescriptor.h"
+
+namespace leveleditor {
+
+struct SaveTarget {
+  // The directory that holds the entry, open for the *at calls; opened for reading
+  // where it may be read, so that it can be flushed, else only as a path.
+  FileDescriptor directory;
+  bool directoryReadable = false;
+  // The entry in that directory: never a symbolic link.
+  std::string name;
+  // What the entry is now, if it exists.
+  std::optional<struct stat> existing;
+};
+
+// Finds the file that `path` names. Symbolic links are followed by the kernel,
+// under its own rules; in addition a link that lies in a sticky directory that
+// everyone may write is followed only if it belongs to the saver or to the
+// directory's owner (the rule of the kernel's protected_symlinks, applied even
+// where that switch is off). A link that names no file yet has that file created,
+// empty, as opening it for writing would. Throws EInOutError.
+SaveTarget FindSaveTarget(const std::string& path);
+
+}  // namespace leveleditor

@@ -1,0 +1,403 @@
+// Saves attempted as an attacker or a user with unusual files would: planted links,
+// files that are not regular, other users' files, a nearly full disk, read-only
+// levels, odd names. Each must refuse or succeed without losing a level, without
+// writing where it should not, and without showing the new bytes early.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "FaultInjection.h"
+#include "IoError.h"
+#include "LevelFiles.h"
+#include "LevelGrid.h"
+#include "ObjectKind.h"
+#include "SaveLevel.h"
+#include "SaveOutcome.h"
+#include "ScratchDirectory.h"
+
+namespace leveleditor {
+namespace {
+
+using testing::ArmedFault;
+using testing::As;
+using testing::Entries;
+using testing::ExpectedBytes;
+using testing::Fault;
+using testing::FaultAt;
+using testing::Nobody;
+using testing::NobodyGroup;
+using testing::NobodyIfRoot;
+using testing::ReadFile;
+using testing::RunInChild;
+using testing::SaveFailsWith;
+using testing::SaveSucceeds;
+using testing::Watch;
+using testsupport::ScratchDirectory;
+using testsupport::WorkingDirectory;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string Refused = "Dateizugriff verweigert";
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) ADD_FAILURE() << "lstat " << path << ": " << std::strerror(errno);
+  return info;
+}
+
+bool IsRoot() { return geteuid() == 0; }
+
+class AdversarialSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLevel();
+    old = ExpectedBytes(Level);
+    SetCell(5, 2, GoldCode);
+    SetCell(6, 2, SnakeCode);
+    edited = ExpectedBytes(Level);
+  }
+  ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
+  Bytes old;     // a previous level, as it lies in files the tests prepare
+  Bytes edited;  // what a save writes
+};
+
+// Row 1. A link planted in a sticky directory that everyone may write steers a
+// save only if its owner is the saver or the directory's owner; the kernel's own
+// switch for this (fs.protected_symlinks) is off on the machines this was found on.
+TEST_F(AdversarialSaveTest, PlantedLinkInSharedStickyDirectoryIsNotFollowed) {
+  if (!IsRoot()) GTEST_SKIP() << "planting another user's link needs root";
+  std::ifstream sysctl("/proc/sys/fs/protected_symlinks");
+  int kernelRule = -1;
+  sysctl >> kernelRule;
+  RecordProperty("protected_symlinks", kernelRule);
+
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  testing::WriteFile("victim", old);
+  ASSERT_EQ(chmod("victim", 0600), 0);
+  const struct {
+    const char* what;
+    const char* link;
+    const char* to;
+    uid_t linkOwner;
+    uid_t directoryOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link to the saver's file", "shared/s.lvl", "../victim", Nobody, 0, false},
+      {"another user's dangling link", "shared/d.lvl", "../created", Nobody, 0, false},
+      {"another user's link to a directory on the way", "shared/sub", "../elsewhere", Nobody, 0, false},
+      {"the saver's own link", "shared/own.lvl", "../victim", 0, 0, true},
+      {"a link of the directory's owner", "shared/host.lvl", "../victim", Nobody, Nobody, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chown("shared", c.directoryOwner, c.directoryOwner), 0);
+    ASSERT_EQ(symlink(c.to, c.link), 0);
+    ASSERT_EQ(lchown(c.link, c.linkOwner, c.linkOwner), 0);
+    std::string name = c.link;
+    name = name.size() > 4 && name.ends_with(".lvl") ? name.substr(0, name.size() - 4) : name + "/Level001";
+    if (c.followed) {
+      EXPECT_EQ(SaveSucceeds(name), "");
+      EXPECT_EQ(ReadFile("victim"), edited);
+      testing::WriteFile("victim", old);
+    } else {
+      EXPECT_EQ(SaveFailsWith(name, 5, Refused), "");
+      EXPECT_EQ(ReadFile("victim"), old);
+      EXPECT_EQ(access("created", F_OK), -1) << "the dangling link's target was created";
+      EXPECT_EQ(Entries("elsewhere"), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(S_ISLNK(StatOf(c.link).st_mode)) << "the link itself was replaced";
+  }
+}
+
+// The saver's own link that names no file yet: its target is created, as opening
+// it for writing would.
+TEST_F(AdversarialSaveTest, OwnDanglingLinkCreatesItsTarget) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  ASSERT_EQ(symlink("real/new.lvl", "link.lvl"), 0);
+  EXPECT_EQ(SaveSucceeds("link"), "");
+  EXPECT_EQ(ReadFile("real/new.lvl"), edited);
+  EXPECT_TRUE(S_ISLNK(StatOf("link.lvl").st_mode));
+  EXPECT_EQ(Entries("real"), std::vector<std::string>{"new.lvl"});
+}
+
+// Row 2. Until the new file is linked into the directory it has no name; when it
+// gets one it already holds every byte and the old file's owner and mode, even
+// under umask 000 in a directory that everyone may write.
+struct PrivacyCase {
+  const char* what;
+  mode_t mode;
+  bool theirs;          // the level belongs to nobody (root saving it)
+  bool unnamedRefused;  // the file system cannot make unnamed files
+  friend void PrintTo(const PrivacyCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class NewBytesStayPrivate : public AdversarialSaveTest, public ::testing::WithParamInterface<PrivacyCase> {};
+
+TEST_P(NewBytesStayPrivate, UntilTheyAreTheFile) {
+  const PrivacyCase& c = GetParam();
+  if (c.theirs && !IsRoot()) GTEST_SKIP() << "giving a level to another user needs root";
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  testing::WriteFile("shared/secret.lvl", old);
+  ASSERT_EQ(chmod("shared/secret.lvl", c.mode), 0);
+  const uid_t owner = c.theirs ? Nobody : geteuid();
+  if (c.theirs) {
+    ASSERT_EQ(chown("shared/secret.lvl", Nobody, NobodyGroup), 0);
+  }
+
+  int looks = 0;
+  Watch watch([&](int, int file) {
+    ++looks;
+    for (const std::string& name : Entries("shared")) {
+      if (name == "secret.lvl") continue;
+      // An unnamed file about to be linked in: nothing of it is visible yet.
+      EXPECT_LT(file, 0) << name << " is visible before the new file is linked in";
+      const struct stat info = StatOf("shared/" + name);
+      EXPECT_EQ(info.st_mode & 07777, c.mode) << name << " is visible with another mode";
+      EXPECT_EQ(info.st_uid, owner) << name << " is visible with another owner";
+      EXPECT_EQ(ReadFile("shared/" + name), edited) << name << " is visible before it is complete";
+    }
+    if (file >= 0) {
+      struct stat info {};
+      ASSERT_EQ(fstat(file, &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.mode);
+      EXPECT_EQ(info.st_uid, owner);
+      EXPECT_EQ(info.st_size, static_cast<off_t>(edited.size()));
+    }
+  });
+  const mode_t umaskBefore = umask(0);
+  {
+    ArmedFault armed({c.unnamedRefused ? FaultAt::TmpFile : FaultAt::Write, EOPNOTSUPP, 0, c.unnamedRefused ? -1 : 0});
+    EXPECT_EQ(SaveSucceeds("shared/secret"), "");
+  }
+  umask(umaskBefore);
+  EXPECT_GT(looks, 0) << "the new file never got a name";
+  EXPECT_EQ(ReadFile("shared/secret.lvl"), edited);
+  const struct stat info = StatOf("shared/secret.lvl");
+  EXPECT_EQ(info.st_mode & 07777, c.mode);
+  EXPECT_EQ(info.st_uid, owner);
+  EXPECT_EQ(Entries("shared"), std::vector<std::string>{"secret.lvl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NewBytesStayPrivate,
+                         ::testing::Values(PrivacyCase{"own 0600 level", 0600, false, false},
+                                           PrivacyCase{"own 0644 level", 0644, false, false},
+                                           PrivacyCase{"own 0600 level, no unnamed files", 0600, false, true},
+                                           PrivacyCase{"nobody's 0640 level saved by root", 0640, true, false},
+                                           PrivacyCase{"nobody's 0600 level, no unnamed files", 0600, true, true}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Rows 3 and 4. Only regular files are replaced: a FIFO, a socket, a device node or
+// a directory is refused without being opened for writing, and stays what it was;
+// a FIFO never blocks the save, also where the directory refuses new files.
+TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
+  ASSERT_EQ(mkdir("box", 0755), 0);
+  ASSERT_EQ(mkfifo("box/fifo.lvl", 0666), 0);
+  ASSERT_EQ(mkdir("box/dir.lvl", 0777), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "box/socket.lvl");
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::vector<std::string> names = {"box/fifo", "box/dir", "box/socket"};
+  if (IsRoot()) {
+    // The same device as /dev/full, made here.
+    ASSERT_EQ(mknod("box/full.lvl", S_IFCHR | 0666, makedev(1, 7)), 0);
+    names.push_back("box/full");
+  }
+  const auto before = Entries("box");
+  for (const bool lockedDirectory : {false, true}) {
+    ASSERT_EQ(chmod("box", lockedDirectory ? 0555 : 0777), 0);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name + (lockedDirectory ? " in a directory refusing new files" : ""));
+      const struct stat was = StatOf(name + ".lvl");
+      EXPECT_EQ(RunInChild(NobodyIfRoot(), [&] { return SaveFailsWith(name, 5, Refused); }, 10), "");
+      const struct stat now = StatOf(name + ".lvl");
+      EXPECT_EQ(now.st_mode, was.st_mode);
+      EXPECT_EQ(now.st_ino, was.st_ino);
+      EXPECT_EQ(now.st_rdev, was.st_rdev);
+    }
+  }
+  close(sock);
+  EXPECT_EQ(Entries("box"), before);
+}
+
+// Row 5. Another user's level that the saver may write, in a directory that takes
+// new files and lets the saver replace it: replaced atomically (a new file), which
+// now belongs to the saver and keeps the mode; never written in place.
+TEST_F(AdversarialSaveTest, AnotherUsersWritableLevelIsReplacedAtomically) {
+  if (!IsRoot()) GTEST_SKIP() << "another user's level needs root to set up";
+  ASSERT_EQ(mkdir("team", 0777), 0);
+  ASSERT_EQ(chmod("team", 0777), 0);
+  testing::WriteFile("team/Level001.lvl", old);
+  ASSERT_EQ(chmod("team/Level001.lvl", 0666), 0);
+  const ino_t oldInode = StatOf("team/Level001.lvl").st_ino;
+  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveSucceeds("team/Level001"); }), "");
+  const struct stat now = StatOf("team/Level001.lvl");
+  EXPECT_NE(now.st_ino, oldInode) << "written in place";
+  EXPECT_EQ(now.st_uid, Nobody);
+  EXPECT_EQ(now.st_mode & 07777, 0666u);
+  EXPECT_EQ(ReadFile("team/Level001.lvl"), edited);
+  EXPECT_EQ(Entries("team"), std::vector<std::string>{"Level001.lvl"});
+}
+
+// Where the owner cannot be given to the new file, it stays the saver's: the save
+// is still atomic.
+TEST_F(AdversarialSaveTest, OwnerThatCannotBeKeptDoesNotStopTheAtomicSave) {
+  if (!IsRoot()) GTEST_SKIP() << "another user's level needs root to set up";
+  testing::WriteFile("Level001.lvl", old);
+  ASSERT_EQ(chown("Level001.lvl", Nobody, NobodyGroup), 0);
+  ASSERT_EQ(chmod("Level001.lvl", 0640), 0);
+  const ino_t oldInode = StatOf("Level001.lvl").st_ino;
+  testing::Counts() = {};
+  {
+    ArmedFault armed({FaultAt::Fchown, EPERM, 0});
+    EXPECT_EQ(SaveSucceeds("Level001"), "");
+  }
+  EXPECT_EQ(testing::Counts().fchown, 1);
+  const struct stat now = StatOf("Level001.lvl");
+  EXPECT_NE(now.st_ino, oldInode) << "written in place";
+  EXPECT_EQ(now.st_uid, 0u);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile("Level001.lvl"), edited);
+}
+
+// Row 6. In place, the room is reserved before any byte changes: a full disk fails
+// the save and leaves the old file exactly as it was, holes and all.
+TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
+  if (!IsRoot()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ASSERT_EQ(mkdir("full", 0755), 0);
+  if (mount("tmpfs", "full", "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  // A sparse level of zeros, then a filler that takes every free block.
+  ASSERT_EQ(truncate("full/Level001.lvl", 0), -1);
+  {
+    std::ofstream create("full/Level001.lvl");
+  }
+  ASSERT_EQ(truncate("full/Level001.lvl", static_cast<off_t>(edited.size())), 0);
+  ASSERT_EQ(chmod("full/Level001.lvl", 0666), 0);
+  {
+    std::ofstream filler("full/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 8 && filler; ++i) filler << block << std::flush;
+  }
+  ASSERT_EQ(chmod("full", 0555), 0);
+  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveFailsWith("full/Level001", 101, "Zu wenig Speicherplatz"); }),
+            "");
+  EXPECT_EQ(ReadFile("full/Level001.lvl"), Bytes(edited.size(), 0));
+  EXPECT_EQ(StatOf("full/Level001.lvl").st_blocks, 0);
+  EXPECT_EQ(umount("full"), 0);
+}
+
+struct ReserveCase {
+  const char* what;
+  int errnum;
+  bool saved;
+  friend void PrintTo(const ReserveCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class InPlaceReserve : public AdversarialSaveTest, public ::testing::WithParamInterface<ReserveCase> {};
+
+// The same through an injected failure of the reservation, for every user: a full
+// disk leaves the file alone; a file system without reservations still saves.
+TEST_P(InPlaceReserve, DecidesBeforeAnyByteChanges) {
+  const ReserveCase& c = GetParam();
+  ASSERT_EQ(mkdir("locked", 0755), 0);
+  testing::WriteFile("locked/Level001.lvl", old);
+  ASSERT_EQ(chmod("locked/Level001.lvl", 0666), 0);
+  ASSERT_EQ(chmod("locked", 0555), 0);
+  const std::string outcome = RunInChild(NobodyIfRoot(), [&] {
+    testing::Counts() = {};
+    ArmedFault armed({FaultAt::Fallocate, c.errnum, 0});
+    std::string result = c.saved ? SaveSucceeds("locked/Level001")
+                                 : SaveFailsWith("locked/Level001", 101, "Zu wenig Speicherplatz");
+    if (testing::Counts().fallocate != 1) result += " (no reservation)";
+    return result;
+  });
+  EXPECT_EQ(outcome, "");
+  EXPECT_EQ(ReadFile("locked/Level001.lvl"), c.saved ? edited : old);
+  EXPECT_EQ(Entries("locked"), std::vector<std::string>{"Level001.lvl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InPlaceReserve,
+                         ::testing::Values(ReserveCase{"disk full", ENOSPC, false},
+                                           ReserveCase{"no reservations here", EOPNOTSUPP, true}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A file that cannot be replaced because it is a mount point (a bind-mounted
+// file) is written in place.
+TEST_F(AdversarialSaveTest, FileThatCannotBeRenamedOverIsWrittenInPlace) {
+  testing::WriteFile("Level001.lvl", old);
+  const ino_t oldInode = StatOf("Level001.lvl").st_ino;
+  {
+    ArmedFault armed({FaultAt::Rename, EBUSY, 0});
+    EXPECT_EQ(SaveSucceeds("Level001"), "");
+  }
+  EXPECT_EQ(StatOf("Level001.lvl").st_ino, oldInode);
+  EXPECT_EQ(ReadFile("Level001.lvl"), edited);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"Level001.lvl"});
+}
+
+// Row 8. Once the rename is done the file holds the new level: a directory flush
+// that fails afterwards does not make the save a failure.
+TEST_F(AdversarialSaveTest, DirectoryFlushFailingAfterTheRenameIsNoFailure) {
+  testing::WriteFile("Level001.lvl", old);
+  {
+    ArmedFault armed({FaultAt::DirectorySync, EIO, 0});
+    EXPECT_EQ(SaveSucceeds("Level001"), "");
+  }
+  EXPECT_EQ(ReadFile("Level001.lvl"), edited);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"Level001.lvl"});
+}
+
+// Row 9. A read-only level stays protected from its own owner, as opening it for
+// writing would; root keeps root's rights.
+TEST_F(AdversarialSaveTest, ReadOnlyLevelIsRefusedToItsOwner) {
+  ASSERT_EQ(mkdir("mine", 0777), 0);
+  testing::WriteFile("mine/Level001.lvl", old);
+  ASSERT_EQ(chmod("mine/Level001.lvl", 0444), 0);
+  if (IsRoot()) {
+    ASSERT_EQ(chown("mine", Nobody, NobodyGroup), 0);
+    ASSERT_EQ(chown("mine/Level001.lvl", Nobody, NobodyGroup), 0);
+  }
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("mine/Level001", 5, Refused); }), "");
+  EXPECT_EQ(ReadFile("mine/Level001.lvl"), old);
+  EXPECT_EQ(Entries("mine"), std::vector<std::string>{"Level001.lvl"});
+  if (IsRoot()) {
+    EXPECT_EQ(SaveSucceeds("mine/Level001"), "");
+    EXPECT_EQ(ReadFile("mine/Level001.lvl"), edited);
+    EXPECT_EQ(StatOf("mine/Level001.lvl").st_mode & 07777, 0444u);
+  }
+}
+
+// Row 10. A NUL in the name (a text field can hold one) fails with 123 and writes
+// nothing, neither the name before the NUL nor anything else.
+TEST_F(AdversarialSaveTest, NameHoldingANulIsRefused) {
+  testing::WriteFile("Level", old);
+  EXPECT_EQ(SaveFailsWith(std::string("Level\0001", 7), 123, "E/A-Fehler 123"), "");
+  EXPECT_EQ(SaveFailsWith(std::string("\0", 1), 123, "E/A-Fehler 123"), "");
+  EXPECT_EQ(ReadFile("Level"), old);
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"Level"});
+}
+
+}  // namespace
+}  // namespace leveleditor

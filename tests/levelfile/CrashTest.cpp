@@ -1,0 +1,260 @@
+// Saves killed with SIGKILL at random instants: a driver process saves two levels
+// in turn, in a loop, until it is killed; then the file must hold, byte for byte,
+// the level it held before or one of the two, and no temporary file may remain
+// (outside the in-place case, which makes none). Prints its figures.
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "IoError.h"
+#include "LevelFiles.h"
+#include "LevelGrid.h"
+#include "ObjectKind.h"
+#include "SaveLevel.h"
+#include "ScratchDirectory.h"
+
+namespace leveleditor {
+namespace {
+
+using testing::Entries;
+using testing::ExpectedBytes;
+using testing::Nobody;
+using testing::NobodyGroup;
+using testing::ReadFile;
+using testsupport::ScratchDirectory;
+using testsupport::WorkingDirectory;
+using Bytes = std::vector<std::uint8_t>;
+
+// A few hundred kills for each kind of target. Under the sanitizers, where every
+// fork of the test copies their large mappings, a hundred: that pass looks for
+// memory errors, and the normal build makes the full count.
+#ifdef LEVELEDITOR_SANITIZED_BUILD
+constexpr int KillsPerKind = 100;
+#else
+constexpr int KillsPerKind = 300;
+#endif
+
+enum class Kind { OwnFile, OtherUsersFileInStickyDirectory, ReadOnlyDirectory, SymbolicLink };
+
+struct KindCase {
+  const char* what;
+  Kind kind;
+  const char* name;
+  friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.what; }
+};
+
+// What the driver tells the test through memory both share.
+struct DriverState {
+  std::atomic<int> inSave{0};
+  std::atomic<long> saves{0};
+  std::atomic<int> failures{0};
+  char lastFailure[128]{};
+};
+
+struct Figures {
+  int kills = 0;
+  int killsDuringSave = 0;
+  int tornFiles = 0;
+  int temporariesLeft = 0;
+  long saves = 0;
+  int failedSaves = 0;
+};
+
+class CrashTest : public ::testing::TestWithParam<KindCase> {
+ protected:
+  void SetUp() override {
+    ResetLevel();
+    initial = Level;
+    SetCell(5, 2, GoldCode);
+    first = Level;
+    SetCell(30, 20, SnakeCode);
+    SetCell(5, 2, WallCode);
+    second = Level;
+    state = static_cast<DriverState*>(
+        mmap(nullptr, sizeof(DriverState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(state, MAP_FAILED);
+    new (state) DriverState();
+    // A save killed while writing in place finishes in a child of the driver's:
+    // it comes back to this process when the driver dies, to be waited for.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  }
+  void TearDown() override {
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    munmap(state, sizeof(DriverState));
+  }
+
+  // Saves `first` and `second` in turn to `path` until killed.
+  [[noreturn]] void Drive(const std::string& path, bool asNobody) {
+    if (asNobody && (setgroups(0, nullptr) != 0 || setgid(NobodyGroup) != 0 || setuid(Nobody) != 0)) _exit(2);
+    for (long n = 0;; ++n) {
+      state->inSave.store(1);
+      try {
+        WriteLevelFile(path, n % 2 == 0 ? first : second);
+      } catch (const EInOutError& error) {
+        state->failures.fetch_add(1);
+        std::strncpy(state->lastFailure, error.what(), sizeof state->lastFailure - 1);
+      }
+      state->inSave.store(0);
+      state->saves.fetch_add(1);
+    }
+  }
+
+  // The scratch directory goes on a tmpfs where there is one: a kill strikes the
+  // page cache alike on every file system, and without a disk's flushes the kills
+  // land among many more saves. TMPDIR says where it goes, for this test only.
+  struct OnTmpfs {
+    OnTmpfs() {
+      if (const char* tmp = std::getenv("TMPDIR")) previous = tmp;
+      if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+    }
+    ~OnTmpfs() {
+      if (previous) {
+        setenv("TMPDIR", previous->c_str(), 1);
+      } else {
+        unsetenv("TMPDIR");
+      }
+    }
+    std::optional<std::string> previous;
+  };
+
+  OnTmpfs onTmpfs;
+  ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
+  LevelGrid initial, first, second;
+  DriverState* state = nullptr;
+};
+
+TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
+  const Kind kind = GetParam().kind;
+  const bool root = geteuid() == 0;
+  if (kind == Kind::OtherUsersFileInStickyDirectory && !root) GTEST_SKIP() << "another user's file needs root";
+
+  // The file saved (`path`), the directory that holds it, and who saves.
+  std::string path = "levels/Level001.lvl";
+  std::string directory = "levels";
+  bool asNobody = false;
+  ASSERT_EQ(mkdir("levels", 0755), 0);
+  testing::WriteFile(path, ExpectedBytes(initial));
+  switch (kind) {
+    case Kind::OwnFile:
+      break;
+    case Kind::OtherUsersFileInStickyDirectory:
+      ASSERT_EQ(chmod("levels", 01777), 0);
+      ASSERT_EQ(chown(path.c_str(), Nobody, NobodyGroup), 0);
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+      break;
+    case Kind::ReadOnlyDirectory:
+      ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+      ASSERT_EQ(chmod("levels", 0555), 0);
+      asNobody = root;  // root may write any directory
+      break;
+    case Kind::SymbolicLink:
+      ASSERT_EQ(symlink(path.c_str(), "link.lvl"), 0);
+      path = "link.lvl";
+      break;
+  }
+  const std::string file = directory + "/Level001.lvl";
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  const std::vector<Bytes> whole = {ExpectedBytes(initial), ExpectedBytes(first), ExpectedBytes(second)};
+  const std::vector<std::string> expectedEntries = {"Level001.lvl"};
+
+  std::mt19937 random(12345);
+  Figures figures;
+  double windowMicroseconds = 2000;  // kills fall uniformly within it, adjusted to cover a few saves
+  for (int k = 0; k < KillsPerKind; ++k) {
+    state->inSave.store(0);
+    state->saves.store(0);
+    const pid_t driver = fork();
+    ASSERT_GE(driver, 0);
+    if (driver == 0) Drive(path, asNobody);
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution<long>(0, static_cast<long>(windowMicroseconds))(random)));
+    kill(driver, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(driver, &status, 0), driver);
+    const bool duringSave = state->inSave.load() != 0;
+    // Wait for a write in place that outlives the driver, then look.
+    while (waitpid(-1, &status, 0) > 0) {
+    }
+    const long saves = state->saves.load();
+    ++figures.kills;
+    figures.saves += saves;
+    if (duringSave) ++figures.killsDuringSave;
+    if (saves == 0) windowMicroseconds *= 1.3;
+    if (saves > 6) windowMicroseconds *= 0.8;
+
+    const Bytes now = ReadFile(file);
+    if (std::find(whole.begin(), whole.end(), now) == whole.end()) ++figures.tornFiles;
+    const std::vector<std::string> entries = Entries(directory);
+    if (entries != expectedEntries) {
+      for (const std::string& name : entries) {
+        if (name == "Level001.lvl") continue;
+        ++figures.temporariesLeft;
+        if (kind != Kind::ReadOnlyDirectory) std::remove((directory + "/" + name).c_str());
+      }
+    }
+  }
+  figures.failedSaves = state->failures.load();
+
+  std::cout << "[ figures  ] " << GetParam().what << ": kills " << figures.kills << ", during a save "
+            << figures.killsDuringSave << ", torn files " << figures.tornFiles << ", temporary files left "
+            << figures.temporariesLeft << ", saves completed " << figures.saves << ", failed saves "
+            << figures.failedSaves << std::endl;
+  RecordProperty("kills", figures.kills);
+  RecordProperty("killsDuringSave", figures.killsDuringSave);
+  RecordProperty("tornFiles", figures.tornFiles);
+  RecordProperty("temporariesLeft", figures.temporariesLeft);
+
+  EXPECT_EQ(figures.tornFiles, 0);
+  EXPECT_EQ(figures.temporariesLeft, 0);
+  EXPECT_EQ(figures.failedSaves, 0) << state->lastFailure;
+  // The figures mean something only if many kills struck saves under way.
+  EXPECT_GE(figures.killsDuringSave, figures.kills / 4);
+
+  // What the file was, it still is: owner, group and mode.
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  if (kind == Kind::SymbolicLink) {
+    struct stat link {};
+    ASSERT_EQ(lstat("link.lvl", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{"levels", "link.lvl"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CrashTest,
+    ::testing::Values(KindCase{"own file", Kind::OwnFile, "OwnFile"},
+                      KindCase{"another user's file in a sticky directory", Kind::OtherUsersFileInStickyDirectory,
+                               "OtherUsersFile"},
+                      KindCase{"read-only directory, in place", Kind::ReadOnlyDirectory, "ReadOnlyDirectory"},
+                      KindCase{"symbolic link", Kind::SymbolicLink, "SymbolicLink"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace leveleditor

@@ -36,6 +36,7 @@ RADIO = {WALL: (40, PANEL_Y + 36), GOLD: (40, PANEL_Y + 56), SNAKE: (40, PANEL_Y
 EDIT = (284, PANEL_Y + 62)
 SAVE = (284, PANEL_Y + 92)
 QUIT = (636, PANEL_Y + 40)
+LONGEST_NAME = 20  # no level name typed here is longer
 REST = (450, PANEL_Y + 110)  # nothing there reacts to the pointer
 
 
@@ -87,8 +88,12 @@ class Editor:
         self.display.button_up(button)
 
     def type_level_name(self, name):
+        """Replaces the level name. The old one is deleted key by key: selecting it
+        would hand it to the primary selection, which Qt's Wayland plugin keeps
+        until the process ends (a leak the sanitizer build reports)."""
         self.click(*EDIT)
-        self.display.key("ctrl+a")
+        self.display.key("End")
+        self.display.key("BackSpace", times=LONGEST_NAME)
         self.display.type_text(name)
 
     def pixel(self, shot, x, y):

@@ -153,12 +153,13 @@ class WaylandServer:
     def button_up(self, button):
         self.input.release(1 << (button - 1))
 
-    def key(self, combination):
-        """One key, xdotool style: "Return", "ctrl+a"."""
+    def key(self, combination, times=1):
+        """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times."""
         *modifiers, key = combination.split("+")
         for modifier in modifiers:
             self.input.key(MODIFIERS[modifier], True)
-        self.input.tap(key)
+        for _ in range(times):
+            self.input.tap(key)
         for modifier in reversed(modifiers):
             self.input.key(MODIFIERS[modifier], False)
 

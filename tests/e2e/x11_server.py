@@ -87,9 +87,9 @@ class X11Server:
     def button_up(self, button):
         self.xdotool("mouseup", str(button))
 
-    def key(self, combination):
-        """One key, xdotool style: "Return", "ctrl+a"."""
-        self.xdotool("key", "--clearmodifiers", combination)
+    def key(self, combination, times=1):
+        """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times."""
+        self.xdotool("key", "--clearmodifiers", "--repeat", str(times), "--delay", "5", combination)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "5", text)

@@ -391,7 +391,10 @@ def main():
         e.drag((405, 305), (455, 305))  # a snake: the kind is still Schlange
         for c in range(40, 46):
             grid[c, 30] = SNAKE
-        shot = expect_squares(e, [((c, 30), SNAKE) for c in range(40, 46)])
+        expect_squares(e, [((c, 30), SNAKE) for c in range(40, 46)])
+        run.display.move_pointer(0, 0)  # off the window, out of the picture
+        e.settle()
+        shot = run.display.screenshot()
         name = "screenshot.png" if run.display.name == "x11" else f"screenshot-{run.display.name}.png"
         shot.save_png(os.path.join(output_dir, name), region=e.geometry())
 

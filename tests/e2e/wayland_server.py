@@ -25,8 +25,10 @@ focus_follows_mouse no
 for_window [shell="xdg_shell"] floating enable
 """
 
-# sway draws the pointer into the picture it hands to grim: the box around the
-# pointer's hot spot that its arrow may cover, as (left, top, right, bottom).
+# A headless output has no cursor plane, so sway draws the pointer's arrow into the
+# very picture it hands to grim: a square under the arrow looks unpainted until the
+# pointer moves away. The box around the hot spot that the arrow may cover, as
+# (left, top, right, bottom); screenshots report its pixels as unknown.
 POINTER_BOX = (-3, -3, 16, 22)
 
 MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L"}

@@ -30,6 +30,8 @@ COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPT
 # How long a change may take to reach the screen when nothing else happens.
 SHOWN_WITHIN = 0.5
 
+PICTURE_W, PICTURE_H = 688, 433  # the drawing area
+
 # Centres of the controls, in client coordinates (the panel starts at y 433).
 PANEL_Y = 433
 RADIO = {WALL: (40, PANEL_Y + 36), GOLD: (40, PANEL_Y + 56), SNAKE: (40, PANEL_Y + 80), EMPTY: (40, PANEL_Y + 100)}
@@ -112,16 +114,24 @@ class Editor:
         return shot
 
     def settle(self, timeout=5):
-        """Waits until two screenshots in a row agree: what was done before has
-        reached the screen."""
+        """Waits until two screenshots in a row show the same drawing area: what was
+        done to it before has reached the screen. (Only the area is compared: a
+        blinking text cursor elsewhere never rests.)"""
         last = [None]
 
-        def same():
+        def picture():
             shot = self.display.screenshot()
-            agree = last[0] is not None and shot.raw == last[0].raw
-            last[0] = shot
+            x, y = self.origin
+            row = shot.width * 3
+            return b"".join(shot.raw[(y + dy) * row + x * 3:(y + dy) * row + (x + PICTURE_W) * 3]
+                            for dy in range(PICTURE_H))
+
+        def same():
+            current = picture()
+            agree = current == last[0]
+            last[0] = current
             return agree
-        check(wait_until(same, timeout, interval=0.1), "the screen at rest", "it kept changing")
+        check(wait_until(same, timeout, interval=0.1), "the drawing area at rest", "it kept changing")
 
     def wait_exit(self, timeout=10):
         """The exit status; with what the program printed when it is not 0."""

@@ -9,6 +9,7 @@ server: its pointer and keyboard, its screenshots and its list of windows.
 Usage: real_window_test.py x11|wayland BUILD_DIR OUTPUT_DIR
 """
 
+import glob
 import os
 import shutil
 import subprocess
@@ -254,6 +255,9 @@ class Run:
         if self.editor:
             self.editor.kill()
         self.display.stop()
+        if self.failed:  # what the editors and the display server printed, for the reader
+            for log in glob.glob(os.path.join(self.tmp, "*.log")):
+                shutil.copy(log, os.path.join(self.output_dir, f"{self.display.name}-{os.path.basename(log)}"))
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 

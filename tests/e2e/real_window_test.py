@@ -221,9 +221,9 @@ class Run:
         # reach the installed program and its working directories.
         os.chmod(self.tmp, 0o755)
         prefix = os.path.join(self.tmp, "prefix")
-        subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
         self.program = os.path.join(prefix, "bin", "leveleditor")
         try:
+            subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
             self.display = server(self.tmp)
         except BaseException:
             shutil.rmtree(self.tmp, ignore_errors=True)

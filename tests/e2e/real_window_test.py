@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Drives the installed leveleditor in a real X server with real input events.
+"""Drives the installed leveleditor on a real display server with real input events.
 
-Starts its own Xvfb (on a free display) with a window manager, installs the build
-into a temporary prefix, starts the editor there in a fresh working directory and
-uses it only through the X server: xdotool for the pointer and the keyboard,
-ImageMagick's import for screenshots, xwininfo/xprop/wmctrl for the window.
-Usage: real_window_test.py BUILD_DIR OUTPUT_DIR
+The same checks run on either display server, chosen by the first argument: "x11"
+(Xvfb with openbox, see x11_server.py) or "wayland" (headless sway, see
+wayland_server.py). The build is installed into a temporary prefix and the editor
+started there in a fresh working directory; it is used only through the display
+server: its pointer and keyboard, its screenshots and its list of windows.
+Usage: real_window_test.py x11|wayland BUILD_DIR OUTPUT_DIR
 """
 
+import glob
 import os
 import shutil
 import subprocess
@@ -16,11 +18,20 @@ import tempfile
 import time
 import traceback
 
-SCREEN_W, SCREEN_H = 2048, 1600  # room for the window at twice its size
+from screens import COVERED, wait_until
+from wayland_server import WaylandServer
+from x11_server import X11Server
+
+SERVERS = {"x11": X11Server, "wayland": WaylandServer}
+
 COLUMNS, ROWS, CELL = 68, 40, 10
 EMPTY, GOLD, WALL, SNAKE = 0, 5, 9, 13
 BLACK, RED, YELLOW, BLUE, GREEN, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 0), (0, 0, 255), (0, 128, 0), (255, 255, 255)
 COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPTY: (WHITE, WHITE)}
+# How long a change may take to reach the screen when nothing else happens.
+SHOWN_WITHIN = 0.5
+
+PICTURE_W, PICTURE_H = 688, 433  # the drawing area
 
 # Centres of the controls, in client coordinates (the panel starts at y 433).
 PANEL_Y = 433
@@ -28,6 +39,8 @@ RADIO = {WALL: (40, PANEL_Y + 36), GOLD: (40, PANEL_Y + 56), SNAKE: (40, PANEL_Y
 EDIT = (284, PANEL_Y + 62)
 SAVE = (284, PANEL_Y + 92)
 QUIT = (636, PANEL_Y + 40)
+LONGEST_NAME = 20  # no level name typed here is longer
+REST = (450, PANEL_Y + 110)  # nothing there reacts to the pointer
 
 
 class CheckFailed(Exception):
@@ -39,125 +52,87 @@ def check(condition, expected, seen):
         raise CheckFailed(f"expected {expected}, saw {seen}")
 
 
-def wait_until(predicate, timeout=5.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(interval)
-
-
-class Display:
-    """An Xvfb server on a display number it picks itself, with openbox running."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.name = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.name)
-        for key in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
-            self.env.pop(key, None)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").find("window id") >= 0, 10)
-
-    def run(self, *args, check_rc=False, timeout=10):
-        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout)
-        if check_rc and result.returncode != 0:
-            raise RuntimeError(f"{' '.join(args)} failed: {result.stderr.strip()}")
-        return result.stdout
-
-    def screenshot(self):
-        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env,
-                             capture_output=True, timeout=10).stdout
-        return Screenshot(raw, SCREEN_W, SCREEN_H)
-
-    def stop(self):
-        for process in (self.wm, self.xvfb):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-
-
-class Screenshot:
-    def __init__(self, raw, width, height):
-        self.raw, self.width, self.height = raw, width, height
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.raw[i:i + 3])
-
-    def save_png(self, path):
-        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8", "rgb:-", path],
-                       input=self.raw, check=False)
-
-
 class Editor:
-    """One run of the installed editor, driven through the X server."""
+    """One run of the installed editor, driven through the display server."""
 
     def __init__(self, display, program, workdir, extra_env=None):
         self.display = display
-        env = dict(display.env, **(extra_env or {}))
         self.log_path = os.path.join(workdir, "..", os.path.basename(workdir) + ".log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([program], cwd=workdir, env=env, stdout=log, stderr=subprocess.STDOUT)
-        found = display.run("xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(self.process.pid),
-                            "--name", "^Form1$", timeout=20).split()
+            self.process = display.start(program, workdir, extra_env or {}, log)
+        found = display.windows(self.process.pid, "Form1", timeout=20)
         if not found:
             raise CheckFailed("expected a visible window titled Form1, saw none")
         self.window = found[0]
-        display.run("xdotool", "windowactivate", "--sync", self.window)
+        display.activate(self.window)
         self.origin = self.geometry()[:2]
 
     def geometry(self):
-        info = self.display.run("xwininfo", "-id", self.window)
-        values = {}
-        for line in info.splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                int(values["Width"]), int(values["Height"]))
-
-    def xdotool(self, *args):
-        self.display.run("xdotool", *args, check_rc=True)
+        return self.display.geometry(self.window)
 
     def screen_point(self, x, y):
-        return str(self.origin[0] + x), str(self.origin[1] + y)
+        return self.origin[0] + x, self.origin[1] + y
 
     def move_to(self, x, y):
-        """Moves the pointer and waits until it is there. (xdotool's --sync waits
-        for a motion, which never comes when the pointer is there already.)"""
-        point = self.screen_point(x, y)
-        where = self.display.run("xdotool", "getmouselocation", "--shell")
-        if f"X={point[0]}\nY={point[1]}\n" not in where:
-            self.xdotool("mousemove", "--sync", *point)
+        self.display.move_pointer(*self.screen_point(x, y))
+
+    def press(self, x, y, button=1):
+        self.move_to(x, y)
+        self.display.button_down(button)
 
     def click(self, x, y, button=1):
-        self.move_to(x, y)
-        self.xdotool("click", str(button))
+        self.press(x, y, button)
+        self.display.button_up(button)
 
-    def drag(self, start, end):
-        """A left drag that jumps from start to end in one pointer move."""
-        self.move_to(*start)
-        self.xdotool("mousedown", "1", "mousemove", "--sync", *self.screen_point(*end), "mouseup", "1")
+    def drag(self, start, end, button=1):
+        """A drag that jumps from start to end in one pointer move."""
+        self.press(*start, button)
+        self.move_to(*end)
+        self.display.button_up(button)
 
     def type_level_name(self, name):
+        """Replaces the level name. The old one is deleted key by key: selecting it
+        would hand it to the primary selection, which Qt's Wayland plugin keeps
+        until the process ends (a leak the sanitizer build reports)."""
         self.click(*EDIT)
-        self.xdotool("key", "--clearmodifiers", "ctrl+a")
-        self.xdotool("type", "--delay", "5", name)
+        self.display.key("End")
+        self.display.key("BackSpace", times=LONGEST_NAME)
+        self.display.type_text(name)
 
     def pixel(self, shot, x, y):
         return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+    def first_painted(self, scale=1, timeout=5):
+        """Waits until the window shows the start picture, the walls of its corners;
+        returns that screenshot."""
+        def painted():
+            shot = self.display.screenshot()
+            corners = ((5 * scale, 5 * scale), (675 * scale, 5 * scale), (5 * scale, 395 * scale),
+                       (675 * scale, 395 * scale))
+            return shot if all(self.pixel(shot, *p) in (RED, COVERED) for p in corners) else None
+        shot = wait_until(painted, timeout)
+        check(shot is not None, "the start picture painted", "no red walls in the corners")
+        return shot
+
+    def settle(self, timeout=5):
+        """Waits until two screenshots in a row show the same drawing area: what was
+        done to it before has reached the screen. (Only the area is compared: a
+        blinking text cursor elsewhere never rests.)"""
+        last = [None]
+
+        def picture():
+            shot = self.display.screenshot()
+            x, y = self.origin
+            row = shot.width * 3
+            return b"".join(shot.raw[(y + dy) * row + x * 3:(y + dy) * row + (x + PICTURE_W) * 3]
+                            for dy in range(PICTURE_H))
+
+        def same():
+            current = picture()
+            agree = current == last[0]
+            last[0] = current
+            return agree
+        check(wait_until(same, timeout, interval=0.1), "the drawing area at rest", "it kept changing")
 
     def wait_exit(self, timeout=10):
         """The exit status; with what the program printed when it is not 0."""
@@ -191,22 +166,31 @@ def level_bytes(grid):
 
 
 def square_mismatch(editor, shot, cell, kind, scale=1):
-    """Where the cell's square differs from the kind's ring and fill, or None."""
+    """Where the cell's square differs from the kind's ring and fill, or None.
+    Pixels the pointer covers are left out; most of the square must be seen."""
     outline, fill = COLOURS[kind]
     left, top = cell[0] * CELL * scale, cell[1] * CELL * scale
+    seen = 0
     for dy in range(CELL * scale):
         for dx in range(CELL * scale):
             ring = dx < scale or dy < scale or dx >= (CELL - 1) * scale or dy >= (CELL - 1) * scale
             want = outline if ring else fill
             got = editor.pixel(shot, left + dx, top + dy)
+            if got is COVERED:
+                continue
+            seen += 1
             if got != want:
                 return f"pixel ({left + dx}, {top + dy}) {got} instead of {want}"
+    if seen * 2 < (CELL * scale) ** 2:
+        return "the square hidden behind the pointer"
     return None
 
 
 def expect_squares(editor, cells_and_kinds, timeout=3.0):
-    """Waits until every listed cell shows its kind's square; returns the screenshot."""
+    """Waits until every listed cell shows its kind's square; returns the screenshot.
+    The pointer is moved out of the way first, onto an empty part of the panel."""
     last = {}
+    editor.move_to(*REST)
 
     def all_match():
         shot = editor.display.screenshot()
@@ -228,19 +212,27 @@ def paint_kind(editor, kind):
 
 
 class Run:
-    def __init__(self, build_dir, output_dir):
+    def __init__(self, server, build_dir, output_dir):
         self.output_dir = output_dir
         self.passed = self.failed = 0
-        self.tmp = tempfile.mkdtemp(prefix="leveleditor-e2e-")
-        prefix = os.path.join(self.tmp, "prefix")
-        subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
-        self.program = os.path.join(prefix, "bin", "leveleditor")
-        self.display = Display()
         self.editor = None
+        self.tmp = tempfile.mkdtemp(prefix=f"leveleditor-e2e-{server.name}-")
+        # The editor may run as another user (see wayland_server.py): it needs to
+        # reach the installed program and its working directories.
+        os.chmod(self.tmp, 0o755)
+        prefix = os.path.join(self.tmp, "prefix")
+        self.program = os.path.join(prefix, "bin", "leveleditor")
+        try:
+            subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+            self.display = server(self.tmp)
+        except BaseException:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            raise
 
     def workdir(self, name):
         path = os.path.join(self.tmp, name)
         os.makedirs(path)
+        self.display.own(path)
         return path
 
     def check(self, name, body):
@@ -251,7 +243,7 @@ class Run:
             print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
         except Exception as error:  # any failure of a check is reported, the run goes on
             self.failed += 1
-            shot_path = os.path.join(self.output_dir, name.replace(" ", "_") + ".png")
+            shot_path = os.path.join(self.output_dir, f"{self.display.name}-{name.replace(' ', '_')}.png")
             try:
                 self.display.screenshot().save_png(shot_path)
             except Exception:
@@ -263,13 +255,16 @@ class Run:
         if self.editor:
             self.editor.kill()
         self.display.stop()
+        if self.failed:  # what the editors and the display server printed, for the reader
+            for log in glob.glob(os.path.join(self.tmp, "*.log")):
+                shutil.copy(log, os.path.join(self.output_dir, f"{self.display.name}-{os.path.basename(log)}"))
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 def main():
-    build_dir, output_dir = sys.argv[1], sys.argv[2]
+    server, build_dir, output_dir = SERVERS[sys.argv[1]], sys.argv[2], sys.argv[3]
     os.makedirs(output_dir, exist_ok=True)
-    run = Run(build_dir, output_dir)
+    run = Run(server, build_dir, output_dir)
     grid = blank_level()
     workdir = run.workdir("session")
 
@@ -277,8 +272,9 @@ def main():
         run.editor = Editor(run.display, run.program, workdir)
         x, y, width, height = run.editor.geometry()
         check((width, height) == (688, 559), "a client area of 688 x 559", f"{width} x {height}")
-        shot = run.display.screenshot()
         e = run.editor
+        e.move_to(*REST)
+        shot = e.first_painted()
         for point, colour in (((0, 0), BLACK), ((5, 5), RED), ((15, 15), WHITE), ((9, 15), BLACK),
                               ((679, 399), BLACK), ((675, 395), RED), ((680, 200), WHITE), ((687, 432), WHITE),
                               ((300, 400), WHITE), ((300, 432), WHITE)):
@@ -307,12 +303,12 @@ def main():
         before = run.display.screenshot()
         for x in range(100, 600, 37):
             e.move_to(x, 250)
-        e.move_to(600, 300)  # a right-button drag: only its press paints
-        e.xdotool("mousedown", "3", "mousemove", "--sync", *e.screen_point(100, 300), "mouseup", "3")
+        e.drag((600, 300), (100, 300), button=3)  # a right-button drag: only its press paints
         grid[60, 30] = SNAKE
         shot = expect_squares(e, [((60, 30), SNAKE)])
         changed = [(x, y) for y in range(0, 400, 5) for x in range(0, 680, 5)
-                   if e.pixel(shot, x, y) != e.pixel(before, x, y) and not (600 <= x < 610 and 300 <= y < 310)]
+                   if COVERED not in (e.pixel(shot, x, y), e.pixel(before, x, y))
+                   and e.pixel(shot, x, y) != e.pixel(before, x, y) and not (600 <= x < 610 and 300 <= y < 310)]
         check(not changed, "no pixel changed but the pressed cell's", f"changes at {changed[:5]}")
 
     def empty_over_border_wall():
@@ -346,14 +342,12 @@ def main():
         e = run.editor
         e.type_level_name("fehlt/Level003")
         e.click(*SAVE)
-        boxes = run.display.run("xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(e.process.pid),
-                                "--name", "^leveleditor$", timeout=10).split()
+        boxes = run.display.windows(e.process.pid, "leveleditor")
         check(boxes, "a message box titled leveleditor", "no such window")
         check(not os.path.exists(os.path.join(workdir, "fehlt")), "nothing written", os.listdir(workdir))
-        run.display.run("xdotool", "windowactivate", "--sync", boxes[0])
-        run.display.run("xdotool", "key", "--window", boxes[0], "Return")
-        gone = wait_until(lambda: not run.display.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                                      str(e.process.pid), "--name", "^leveleditor$").split(), 5)
+        run.display.activate(boxes[0])
+        run.display.key("Return")
+        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), 5)
         check(gone, "the box closed by the Return key", "it is still open")
         paint_kind(e, WALL)
         e.click(205, 205)
@@ -363,6 +357,61 @@ def main():
         e.click(*SAVE)
         expect_file("Level004.lvl")
 
+    def press_shows_without_later_event(kind, cell, release):
+        """A press, or a whole click, on a cell; then nothing more happens, and after
+        a short while a single screenshot must show the cell's square. The pointer
+        rests on the square's bottom-right pixel, where it covers least of it."""
+        e = run.editor
+        paint_kind(e, kind)
+        e.move_to(*REST)
+        e.settle()
+        point = (cell[0] * CELL + CELL - 1, cell[1] * CELL + CELL - 1)
+        if release:
+            e.click(*point)
+        else:
+            e.press(*point)
+        grid[cell] = kind
+        time.sleep(SHOWN_WITHIN)
+        problem = square_mismatch(e, run.display.screenshot(), cell, kind)
+        if not release:
+            run.display.button_up(1)
+        check(problem is None, f"the square of {cell} {SHOWN_WITHIN} s after the press, with no later event", problem)
+
+    def drag_end_shows_without_later_event():
+        """A fast left drag, the button still held at its end and nothing more
+        happening: a single screenshot a short while later shows the whole stroke."""
+        e = run.editor
+        paint_kind(e, SNAKE)
+        e.move_to(*REST)
+        e.settle()
+        e.press(45, 155)  # cells (4, 15) to (50, 15), in steps of 90 pixels
+        for x in range(135, 510, 90):
+            e.move_to(x, 155)
+        end = (509, 159)
+        e.move_to(*end)
+        stroke = [((c, 15), SNAKE) for c in range(4, 51)]
+        for cell, kind in stroke:
+            grid[cell] = kind
+        time.sleep(SHOWN_WITHIN)
+        shot = run.display.screenshot()
+        run.display.button_up(1)
+        problems = [f"cell {cell}: {p}" for cell, kind in stroke if (p := square_mismatch(e, shot, cell, kind))]
+        check(not problems, f"the whole stroke {SHOWN_WITHIN} s after its last move, with no later event",
+              "; ".join(problems[:3]))
+
+    def painted_level_screenshot():
+        """A picture of the window with walls, gold and a snake, for the documentation."""
+        e = run.editor
+        e.drag((405, 305), (455, 305))  # a snake: the kind is still Schlange
+        for c in range(40, 46):
+            grid[c, 30] = SNAKE
+        expect_squares(e, [((c, 30), SNAKE) for c in range(40, 46)])
+        run.display.move_pointer(0, 0)  # off the window, out of the picture
+        e.settle()
+        shot = run.display.screenshot()
+        name = "screenshot.png" if run.display.name == "x11" else f"screenshot-{run.display.name}.png"
+        shot.save_png(os.path.join(output_dir, name), region=e.geometry())
+
     def quit_button_ends_with_zero():
         e = run.editor
         e.click(*QUIT)
@@ -371,40 +420,27 @@ def main():
 
     def closing_window_ends_with_zero():
         run.editor = Editor(run.display, run.program, run.workdir("closing"))
-        run.display.run("wmctrl", "-i", "-c", run.editor.window, check_rc=True)
+        run.display.close(run.editor.window)
         status = run.editor.wait_exit()
         check(status == 0, "exit status 0 after closing the window", status)
 
-    def icon_and_class_for_window_managers():
-        run.editor = Editor(run.display, run.program, run.workdir("icon"))
-        wm_class = run.display.run("xprop", "-id", run.editor.window, "WM_CLASS")
-        check('"leveleditor"' in wm_class, "WM_CLASS naming leveleditor", wm_class.strip())
-        # _NET_WM_ICON: width, height, then that many ARGB pixels, for each size.
-        raw = run.display.run("xprop", "-id", run.editor.window, "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON")
-        numbers = [int(n) for n in raw.partition("=")[2].replace(",", " ").split()]
-        pixels = []
-        while len(numbers) >= 2:
-            width, height = numbers[0], numbers[1]
-            pixels += numbers[2:2 + width * height]
-            numbers = numbers[2 + width * height:]
-
-        def has(colour_test):
-            return any(colour_test((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in pixels if p >> 24 == 255)
-
-        check(has(lambda r, g, b: r > 200 and g < 60 and b < 60) and has(lambda r, g, b: g > 90 and r < 60 and b < 60),
-              "our icon, with red walls and a green snake", f"{len(pixels)} icon pixels without them")
+    def identity_for_desktops():
+        run.editor = Editor(run.display, run.program, run.workdir("identity"))
+        problem = run.display.identity_problem(run.editor.window)
+        check(problem is None, "what desktops need to show our launcher's name and icon", problem)
         run.editor.click(*QUIT)
         run.editor.wait_exit()
 
     def doubled_scale_stays_exact():
         run.editor = Editor(run.display, run.program, run.workdir("hidpi"), {"QT_SCALE_FACTOR": "2"})
         e = run.editor
-        shot = run.display.screenshot()
+        e.move_to(*REST)
+        shot = e.first_painted(scale=2)
         for cell in ((0, 0), (67, 39), (34, 0)):
             problem = square_mismatch(e, shot, cell, WALL, scale=2)
             check(problem is None, f"wall {cell} drawn as 20 x 20 exact device pixels", problem)
         check(e.pixel(shot, 30, 30) == WHITE, "white inside", e.pixel(shot, 30, 30))
-        run.display.run("wmctrl", "-i", "-c", e.window, check_rc=True)
+        run.display.close(e.window)
         status = e.wait_exit()
         check(status == 0, "exit status 0", status)
 
@@ -417,9 +453,15 @@ def main():
                            ("empty over a border wall", empty_over_border_wall),
                            ("save under default and typed names", save_default_and_typed_names),
                            ("failed save box, then editing goes on", failed_save_shows_box_and_editing_goes_on),
+                           ("a press shows with no later event",
+                            lambda: press_shows_without_later_event(GOLD, (40, 5), release=False)),
+                           ("a click shows with no later event",
+                            lambda: press_shows_without_later_event(WALL, (42, 5), release=True)),
+                           ("the end of a fast drag shows with no later event", drag_end_shows_without_later_event),
+                           ("screenshot of a painted level", painted_level_screenshot),
                            ("Ende ends with status 0", quit_button_ends_with_zero),
                            ("closing the window ends with status 0", closing_window_ends_with_zero),
-                           ("icon and class for window managers", icon_and_class_for_window_managers),
+                           ("window identity for desktops", identity_for_desktops),
                            ("doubled scale stays exact", doubled_scale_stays_exact)):
             run.check(name, body)
             if run.failed and body is start:

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "EventLoopWatchdog.h"
 #include "LevelGrid.h"
 #include "TApplication.h"
 #include "TImage.h"
@@ -300,6 +301,10 @@ class ErrorReportTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A loop that does not end within the watchdog's limit fails the test function.
+  void init() { watchdog_.Arm(); }
+  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
+
   void applicationTitle_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("title");
@@ -348,12 +353,19 @@ class ErrorReportTest : public QObject {
     QCOMPARE(watcher.seen[0].title, ProgramTitle);
     QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
   }
+
+ private:
+  EventLoopWatchdog watchdog_;
 };
 
 class EditorWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A loop that does not end within the watchdog's limit fails the test function.
+  void init() { watchdog_.Arm(); }
+  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
+
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
@@ -884,6 +896,9 @@ class EditorWindowTest : public QObject {
     QTimer::singleShot(0, &w.form, [&w] { w.form.close(); });
     QCOMPARE(QCoreApplication::exec(), 0);
   }
+
+ private:
+  EventLoopWatchdog watchdog_;
 };
 
 int main(int argc, char** argv) {

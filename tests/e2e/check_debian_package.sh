@@ -16,8 +16,6 @@ echo "lintian --pedantic --display-info $(basename "$deb"):"
 lintian_status=0
 lintian --pedantic --display-info --fail-on error,warning "$deb" >"$out/lintian.txt" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$out/lintian.txt" || true
-((lintian_status == 0)) || fail "lintian reports errors or warnings (status $lintian_status)"
-! grep -q '^[EW]: ' "$out/lintian.txt" || fail "lintian reports errors or warnings"
 
 id=org.leveleditor.Leveleditor
 mime_icon=application-x-leveleditor-level
@@ -46,11 +44,11 @@ expected+=(
 )
 contents=$(dpkg-deb -c "$deb")
 contents=$(awk '{print $6}' <<<"$contents")
-missing=0
+# Missing files are all listed, at the end, after the other checks have run.
+missing=()
 for file in "${expected[@]}"; do
-  grep -qxF "$file" <<<"$contents" || { echo "FAIL: $file is not in the package"; missing=1; }
+  grep -qxF "$file" <<<"$contents" || missing+=("$file")
 done
-((missing == 0)) || exit 1
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == leveleditor ]] || fail "package name: $(field Package)"
@@ -91,4 +89,8 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [[ -z "$warnings" ]] || fail "$(basename "$page") renders with warnings: $warnings"
   lexgrog "$page" >/dev/null || fail "lexgrog cannot read $(basename "$page")"
 done
+for file in "${missing[@]}"; do echo "FAIL: $file is not in the package"; done
+((${#missing[@]} == 0)) || exit 1
+((lintian_status == 0)) || fail "lintian reports errors or warnings (status $lintian_status)"
+! grep -q '^[EW]: ' "$out/lintian.txt" || fail "lintian reports errors or warnings"
 echo "package $(basename "$deb"): Depends: $depends"

@@ -21,8 +21,10 @@ expected=(bin/leveleditor bin/lvl share/man/man1/leveleditor.1 share/application
           share/doc/leveleditor/copyright share/doc/leveleditor/changelog.gz
           # built with lvl, in tools/lvl
           share/man/man1/lvl.1 share/bash-completion/completions/lvl share/thumbnailers/$id.thumbnailer)
+# Missing files are all listed, at the end, after the other checks have run.
+missing=()
 for file in "${expected[@]}"; do
-  [[ -e "$prefix/$file" ]] || fail "$file is not installed"
+  [[ -e "$prefix/$file" ]] || missing+=("$file")
 done
 for size in 16 32 48 64 128 256; do
   for icon in apps/$id mimetypes/$mime_icon; do
@@ -63,4 +65,6 @@ grep -qx "  standard::content-type: $type" <<<"$level" || fail "Level001.lvl is 
 grep -q "standard::icon: $mime_icon," <<<"$level" || fail "Level001.lvl has not the type's icon: $level"
 other=$(content "$work/Level001.dat")
 ! grep -q "$type" <<<"$other" || fail "a file not named .lvl is taken for a level: $other"
+for file in "${missing[@]}"; do echo "FAIL: $file is not installed"; done
+((${#missing[@]} == 0)) || exit 1
 echo "installed files valid; Level001.lvl is $type"

@@ -4,6 +4,10 @@
 # is in it; the control fields; the programs are hardened and run from the package.
 set -euo pipefail
 build=$1
+if [[ ${2:-release} == sanitizer ]]; then
+  echo "SKIP: the sanitizer build's programs are not for shipping; the normal build's package is checked"
+  exit 77
+fi
 out=$(mktemp -d "${TMPDIR:-/tmp}/leveleditor-package.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null

@@ -10,12 +10,12 @@
 
 namespace {
 
-// The window icon from the PNG renderings compiled in (see app/CMakeLists.txt):
+// The window icon from the PNG renderings compiled in (see packaging/CMakeLists.txt):
 // decoding a PNG needs nothing that Qt does not load anyway, while an SVG would
 // load QtSvg and its icon engine at every start.
 QIcon WindowIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
+  for (const int size : {16, 32, 48, 64}) {
     icon.addFile(QStringLiteral(":/icons/%1x%1/apps/org.leveleditor.Leveleditor.png").arg(size), QSize(size, size));
   }
   return icon;

@@ -1,15 +1,37 @@
-// The editor's entry: the application object, the one editor window, the event loop.
+// The editor's entry: --help and --version, or the application object, the one
+// editor window and the event loop.
 
 #include <QIcon>
 
+#include "InformationOptions.h"
+#include "PlatformStartGuard.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
+namespace {
+
+// The window icon from the PNG renderings compiled in (see packaging/CMakeLists.txt):
+// decoding a PNG needs nothing that Qt does not load anyway, while an SVG would
+// load QtSvg and its icon engine at every start.
+QIcon WindowIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) {
+    icon.addFile(QStringLiteral(":/icons/%1x%1/apps/org.leveleditor.Leveleditor.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto status = leveleditor::AnswerInformationOptions(argc, argv)) return *status;
+
+  leveleditor::PlatformStartGuard guard;
   leveleditor::TApplication application(argc, argv);
+  guard.Release();
   // Lets desktops match the window to its launcher entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.leveleditor.Leveleditor"));
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.leveleditor.Leveleditor.svg")));
+  QGuiApplication::setWindowIcon(WindowIcon());
 
   leveleditor::TForm1 window;
   leveleditor::Form1 = &window;

@@ -1,26 +1,100 @@
 #!/usr/bin/env bash
-# Builds the .deb with CPack and checks its contents and control fields.
+# Builds the .deb with CPack and checks it as Debian would: lintian (pedantic, with
+# info tags shown) finds no error and no warning; every file the package promises
+# is in it; the control fields; the programs are hardened and run from the package.
 set -euo pipefail
 build=$1
-out=$(mktemp -d)
+if [[ ${2:-release} == sanitizer ]]; then
+  echo "SKIP: the sanitizer build's programs are not for shipping; the normal build's package is checked"
+  exit 77
+fi
+out=$(mktemp -d "${TMPDIR:-/tmp}/leveleditor-package.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 deb=$(ls "$out"/*.deb)
 
 fail() { echo "FAIL: $*"; exit 1; }
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+
+echo "lintian --pedantic --display-info $(basename "$deb"):"
+# Lintian warns on stderr when run as root; that line is about the test, not the package.
+lintian_status=0
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$out/lintian.txt" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$out/lintian.txt" || true
+
 id=org.leveleditor.Leveleditor
-for file in ./usr/bin/leveleditor ./usr/share/applications/$id.desktop \
-            ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/metainfo/$id.metainfo.xml; do
-  grep -qx "$file" <<<"$contents" || fail "$file is not in the package"
+mime_icon=application-x-leveleditor-level
+expected=(
+  ./usr/bin/leveleditor
+  ./usr/bin/lvl
+  ./usr/share/man/man1/leveleditor.1.gz
+  ./usr/share/doc/leveleditor/copyright
+  ./usr/share/doc/leveleditor/changelog.gz
+  ./usr/share/applications/$id.desktop
+  ./usr/share/metainfo/$id.metainfo.xml
+  ./usr/share/mime/packages/$id.xml
+  ./usr/share/icons/hicolor/scalable/apps/$id.svg
+  ./usr/share/icons/hicolor/scalable/mimetypes/$mime_icon.svg
+)
+for size in 16 32 48 64 128 256; do
+  expected+=(./usr/share/icons/hicolor/${size}x$size/apps/$id.png
+             ./usr/share/icons/hicolor/${size}x$size/mimetypes/$mime_icon.png)
 done
-[[ $(dpkg-deb -f "$deb" Package) == leveleditor ]] || fail "package name"
-depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libqt6svg6 libc6; do
+# Built with lvl, in tools/lvl: its manual page, its bash completion, and the
+# thumbnailer that draws level files for file managers.
+expected+=(
+  ./usr/share/man/man1/lvl.1.gz
+  ./usr/share/bash-completion/completions/lvl
+  ./usr/share/thumbnailers/$id.thumbnailer
+)
+contents=$(dpkg-deb -c "$deb")
+contents=$(awk '{print $6}' <<<"$contents")
+# Missing files are all listed, at the end, after the other checks have run.
+missing=()
+for file in "${expected[@]}"; do
+  grep -qxF "$file" <<<"$contents" || missing+=("$file")
+done
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == leveleditor ]] || fail "package name: $(field Package)"
+[[ $(field Section) == graphics ]] || fail "Section: $(field Section)"
+[[ $(field Recommends) == fonts-comic-neue ]] || fail "Recommends: $(field Recommends)"
+[[ $(field Maintainer) != *localhost* ]] || fail "Maintainer: $(field Maintainer)"
+(($(field Description | wc -l) >= 5)) || fail "the extended description is missing"
+depends=$(field Depends)
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
   grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
-# It unpacks into a throwaway root, and the program there is the one we built.
+# The window icon is a PNG: nothing loads QtSvg any more.
+! grep -q libqt6svg6 <<<"$depends" || fail "Depends still names libqt6svg6: $depends"
+
+# Unpacked into a throwaway root: the programs are the hardened ones we built.
 root=$out/root
 dpkg-deb -x "$deb" "$root"
-file "$root/usr/bin/leveleditor" | grep -q ELF || fail "leveleditor is no program"
+# (Each listing is read whole before grep looks at it: grep -q stops early, and
+# the writer's SIGPIPE would fail the pipeline under pipefail.)
+for program in leveleditor lvl; do
+  binary=$root/usr/bin/$program
+  sections=$(readelf --section-headers --wide "$binary")
+  dynamic=$(readelf --dynamic "$binary")
+  segments=$(readelf --program-headers "$binary")
+  symbols=$(readelf --dyn-syms --wide "$binary")
+  ! grep -qw '\.comment' <<<"$sections" || fail "$program keeps a .comment section"
+  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$program is not linked with -z now"
+  grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+  grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "$program calls no fortified function"
+done
+[[ $(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/leveleditor" --version) == "leveleditor $(field Version)" ]] \
+  || fail "leveleditor --version from the package"
+
+# The manual pages render without a warning, and the tools that index them read them.
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "$(basename "$page") renders with warnings: $warnings"
+  lexgrog "$page" >/dev/null || fail "lexgrog cannot read $(basename "$page")"
+done
+for file in "${missing[@]}"; do echo "FAIL: $file is not in the package"; done
+((${#missing[@]} == 0)) || exit 1
+((lintian_status == 0)) || fail "lintian reports errors or warnings (status $lintian_status)"
+! grep -q '^[EW]: ' "$out/lintian.txt" || fail "lintian reports errors or warnings"
 echo "package $(basename "$deb"): Depends: $depends"

@@ -1,0 +1,51 @@
+#include "InformationOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#ifndef LEVELEDITOR_VERSION
+#error "LEVELEDITOR_VERSION must be the program's version"
+#endif
+
+namespace leveleditor {
+namespace {
+
+constexpr std::string_view HelpText =
+    "Usage: leveleditor [--help | --version]\n"
+    "\n"
+    "Opens the level editor: paint a level of 68 x 40 cells with walls (\"Mauer\"),\n"
+    "gold, the snake (\"Schlange\") or empty cells (\"leer\") and save it with\n"
+    "\"Speichern\" as NAME.lvl in the current directory.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Other arguments are not read, except Qt's own such as -platform.\n"
+    "Exit status: 0 when the window is closed, 1 when no display can be opened.\n"
+    "See leveleditor(1); lvl(1) checks and converts level files.\n";
+
+constexpr std::string_view VersionText = "leveleditor " LEVELEDITOR_VERSION "\n";
+
+// Writes the text and makes sure it arrived, as coreutils do: a full disk or a
+// closed pipe is reported and turns the status to 1.
+int Print(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "leveleditor: write error: %s\n", std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
+
+std::optional<int> AnswerInformationOptions(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help") return Print(HelpText);
+    if (argument == "--version") return Print(VersionText);
+  }
+  return std::nullopt;
+}
+
+}  // namespace leveleditor

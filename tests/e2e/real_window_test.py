@@ -372,7 +372,11 @@ def main():
             e.press(*point)
         grid[cell] = kind
         time.sleep(SHOWN_WITHIN)
-        problem = square_mismatch(e, run.display.screenshot(), cell, kind)
+        shot = run.display.screenshot()
+        # Kept for a person to look at what the check saw, pointer and all.
+        shot.save_png(os.path.join(output_dir, f"{run.display.name}-{'click' if release else 'press'}-no-later-event.png"),
+                      region=e.geometry())
+        problem = square_mismatch(e, shot, cell, kind)
         if not release:
             run.display.button_up(1)
         check(problem is None, f"the square of {cell} {SHOWN_WITHIN} s after the press, with no later event", problem)

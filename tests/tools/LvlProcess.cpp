@@ -124,4 +124,11 @@ LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::pa
   return result;
 }
 
+UnprivilegedLvl PrepareUnprivilegedLvl(const ScratchDirectory& scratch) {
+  if (::geteuid() != 0) return {std::nullopt, LvlProgram()};
+  const std::filesystem::path copy = scratch / "lvl";
+  std::filesystem::copy_file(LvlProgram(), copy);
+  return {NobodyUser, copy};
+}
+
 }  // namespace leveleditor::lvltest

@@ -41,4 +41,13 @@ LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::pa
 // The user that owns nothing here: its files cannot be read without permission.
 inline constexpr uid_t NobodyUser = 65534;
 
+// Who runs lvl where permission bits must stop it: the test's own user, or, since
+// root passes every permission check, "nobody" running a copy of lvl in `scratch`
+// (which nobody may enter, wherever the build tree lies).
+struct UnprivilegedLvl {
+  std::optional<uid_t> user;
+  std::filesystem::path program;
+};
+UnprivilegedLvl PrepareUnprivilegedLvl(const ScratchDirectory& scratch);
+
 }  // namespace leveleditor::lvltest

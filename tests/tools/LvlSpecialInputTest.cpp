@@ -21,16 +21,8 @@ TEST(LvlSpecialInput, UnreadableFileIsReportedAndNothingIsWritten) {
   fs::permissions(scratch / "locked.lvl", fs::perms::none);
   fs::permissions(scratch / "locked.txt", fs::perms::none);
 
-  // Root reads any file regardless of its permission bits, so as root lvl runs
-  // as the unprivileged user "nobody" instead, from a copy in the scratch
-  // directory, which nobody may enter wherever the build tree lies.
-  std::optional<uid_t> user;
-  fs::path program = LvlProgram();
-  if (::geteuid() == 0) {
-    user = NobodyUser;
-    program = scratch / "lvl";
-    fs::copy_file(LvlProgram(), program);
-  }
+  // Root reads any file regardless of its permission bits.
+  const auto [user, program] = PrepareUnprivilegedLvl(scratch);
 
   const LvlResult check = RunLvl({"check", "locked.lvl"}, scratch.Path(), "", user, program);
   if (check.status == ExitUserSwitchFailed || check.status == ExitExecFailed) {

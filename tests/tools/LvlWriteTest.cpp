@@ -67,15 +67,8 @@ TEST(LvlWrite, DirectoryTheUserMayNotWriteIsReported) {
   fs::create_directory(scratch / "locked");
   fs::permissions(scratch / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  // Root writes anywhere, so as root lvl runs as "nobody", from a copy that
-  // nobody may run wherever the build tree lies.
-  std::optional<uid_t> user;
-  fs::path program = LvlProgram();
-  if (::geteuid() == 0) {
-    user = NobodyUser;
-    program = scratch / "lvl";
-    fs::copy_file(LvlProgram(), program);
-  }
+  // Root writes anywhere.
+  const auto [user, program] = PrepareUnprivilegedLvl(scratch);
   const LvlResult created = RunLvl({"new", "locked/fresh.lvl"}, scratch.Path(), "", user, program);
   if (created.status == ExitUserSwitchFailed || created.status == ExitExecFailed) {
     GTEST_SKIP() << "cannot run lvl as an unprivileged user here: " << created.err;

@@ -1,5 +1,5 @@
 // The freedesktop thumbnailer entry, run as a file manager runs it: the Exec line
-// split as the Desktop Entry Specification says, %s %i %o filled in, the program
+// split by the freedesktop Desktop Entry quoting rules, %s %i %o filled in, the program
 // found through PATH.
 
 #include <gtest/gtest.h>

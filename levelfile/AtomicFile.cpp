@@ -227,14 +227,15 @@ bool StickyKeepsOut(const SaveTarget& target) {
 // directory's permission or stickiness, or a file that is a mount point.
 bool RenameRefused(int errnum) { return IsPermissionError(errnum) || errnum == EBUSY || errnum == EXDEV; }
 
-}  // namespace
-
-void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
-  // The system takes a name only up to its first NUL; saving under that shorter
-  // name would overwrite some other file. Windows refuses such a name with 123.
+// The system takes a name only up to its first NUL; saving under that shorter
+// name would overwrite some other file. Windows refuses such a name with 123.
+void RefuseNul(const std::string& path) {
   if (path.find('\0') != std::string::npos) throw EInOutError(ErrorInvalidName, EINVAL);
+}
 
-  const SaveTarget target = FindSaveTarget(path);
+// Puts `bytes` in place of the target: a new file appears under its name only if
+// nothing has taken that name meanwhile; an existing one is replaced.
+void WriteInPlaceOf(const SaveTarget& target, std::span<const std::uint8_t> bytes) {
   if (target.existing) {
     // Only a regular file is replaced; nothing else is opened for writing, so a
     // FIFO cannot block the save and a device node is never lost.
@@ -267,6 +268,18 @@ void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> 
   // the user could act on.
   contents->Close();
   if (target.directoryReadable) Sync(target.directory.Get());
+}
+
+}  // namespace
+
+void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
+  RefuseNul(path);
+  WriteInPlaceOf(FindSaveTarget(path), bytes);
+}
+
+void CreateFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
+  RefuseNul(path);
+  WriteInPlaceOf(FindNewFileTarget(path), bytes);
 }
 
 }  // namespace leveleditor

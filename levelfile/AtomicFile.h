@@ -21,4 +21,10 @@ namespace leveleditor {
 // in-place write itself.
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Makes a new file at `path` hold exactly `bytes`, written the same way, but never
+// replaces anything: where the name exists in any form (a symbolic link too, which
+// is not followed), or comes to exist before the new file takes it, throws
+// EInOutError with EEXIST (80) and leaves what is there as it was.
+void CreateFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
+
 }  // namespace leveleditor

@@ -124,7 +124,8 @@ std::optional<SaveTarget> LocateOpenFile(int fd, const struct stat& info) {
   return target;
 }
 
-std::optional<SaveTarget> TryFind(const std::string& path) {
+// The directory that holds the entry `path` names, and the entry's name in it.
+SaveTarget OpenDirectoryOf(const std::string& path) {
   if (path.empty()) ThrowErrno(ENOENT);
   const std::vector<std::string> parts = Components(path);
   const std::string last = parts.empty() ? std::string() : parts.back();
@@ -137,6 +138,12 @@ std::optional<SaveTarget> TryFind(const std::string& path) {
   // A name that ends in a slash, ".", ".." or nothing names a directory.
   if (last.empty() || last == "." || last == ".." || path.back() == '/') ThrowErrno(EISDIR);
   target.name = last;
+  return target;
+}
+
+std::optional<SaveTarget> TryFind(const std::string& path) {
+  SaveTarget target = OpenDirectoryOf(path);
+  const std::string& last = target.name;
 
   bool followed = false;
   FileDescriptor found = OpenFollowing(target.directory.Get(), last, 0, followed);
@@ -159,23 +166,35 @@ std::optional<SaveTarget> TryFind(const std::string& path) {
   return LocateOpenFile(found.Get(), info);
 }
 
+// Opens the directory for reading where it was found only as a path, so that it
+// can be flushed; where it may not be read it stays as it is.
+SaveTarget WithReadableDirectory(SaveTarget target) {
+  if (target.directoryReadable) return target;
+  FileDescriptor readable(
+      RetryOnEintr([&] { return openat(target.directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (readable.Valid()) {
+    target.directory = std::move(readable);
+    target.directoryReadable = true;
+  }
+  return target;
+}
+
 }  // namespace
 
 SaveTarget FindSaveTarget(const std::string& path) {
   // A file moved between the kernel's lookup and ours is looked up again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (std::optional<SaveTarget> target = TryFind(path)) {
-      if (target->directoryReadable) return std::move(*target);
-      FileDescriptor readable(
-          RetryOnEintr([&] { return openat(target->directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-      if (readable.Valid()) {
-        target->directory = std::move(readable);
-        target->directoryReadable = true;
-      }
-      return std::move(*target);
-    }
+    if (std::optional<SaveTarget> target = TryFind(path)) return WithReadableDirectory(std::move(*target));
   }
   ThrowErrno(EAGAIN);
+}
+
+SaveTarget FindNewFileTarget(const std::string& path) {
+  SaveTarget target = OpenDirectoryOf(path);
+  struct stat info {};
+  if (fstatat(target.directory.Get(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) ThrowErrno(EEXIST);
+  if (errno != ENOENT) ThrowErrno(errno);
+  return WithReadableDirectory(std::move(target));
 }
 
 }  // namespace leveleditor

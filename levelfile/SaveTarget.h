@@ -29,4 +29,9 @@ struct SaveTarget {
 // empty, as opening it for writing would. Throws EInOutError.
 SaveTarget FindSaveTarget(const std::string& path);
 
+// The place for a file that `path` names and that does not exist yet: its
+// directory is found as above, but an entry of that name of any kind, a symbolic
+// link too (dangling or not), fails with EEXIST and is not followed.
+SaveTarget FindNewFileTarget(const std::string& path);
+
 }  // namespace leveleditor

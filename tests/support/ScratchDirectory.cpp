@@ -50,7 +50,16 @@ std::map<std::string, std::string> ScratchDirectory::Snapshot() const {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
     const std::string name = fs::relative(entry.path(), path_).string();
-    files[name] = entry.is_directory() ? std::string("<dir>") : Read(name);
+    // Only regular files are read: a FIFO would block, and a link is recorded as
+    // itself, so that a change through it shows at its target's own entry.
+    const fs::file_status status = entry.symlink_status();
+    if (fs::is_regular_file(status)) {
+      files[name] = Read(name);
+    } else if (fs::is_symlink(status)) {
+      files[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else {
+      files[name] = fs::is_directory(status) ? "<dir>" : "<special>";
+    }
   }
   return files;
 }

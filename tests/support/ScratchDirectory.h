@@ -22,8 +22,9 @@ class ScratchDirectory {
 
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
-  // Every regular file below the directory, by its path relative to it, with its
-  // contents; directories are listed with the contents "<dir>".
+  // Every entry below the directory, by its path relative to it: a regular file
+  // with its contents, a directory as "<dir>", a symbolic link as "<link to T>",
+  // anything else as "<special>".
   std::map<std::string, std::string> Snapshot() const;
 
  private:

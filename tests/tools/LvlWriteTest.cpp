@@ -44,7 +44,7 @@ TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
   EXPECT_EQ(forced.err, "lvl: cannot write 'full/filler': No space left on device\n");
   EXPECT_EQ(forced.status, 2);
 
-  // The placeholder that new took for its name is gone again, the filler as it was.
+  // Nothing of the failed new is left, and the filler is as it was.
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch / "full")) {
     left.push_back(entry.path().filename().string());

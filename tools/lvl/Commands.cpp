@@ -1,7 +1,5 @@
 #include "Commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +23,6 @@
 #include "QuoteName.h"
 #include "RenderLevel.h"
 #include "SaveLevel.h"
-#include "SystemCalls.h"
 
 namespace leveleditor::lvl {
 namespace {
@@ -43,8 +40,7 @@ void ReportWriteFailure(CommandOutput& output, std::string_view operand, const E
 }
 
 void ReportReadFailure(CommandOutput& output, const CheckedFile& file) {
-  Say(output, std::string(file.openFailed ? "cannot open " : "cannot read ") + InputName(file.operand) + ": " +
-                  std::strerror(file.errnum));
+  Say(output, std::string(file.FailedStep()) + " " + InputName(file.operand) + ": " + std::strerror(file.errnum));
 }
 
 // The exit status of a file that a command needs as a valid level.
@@ -146,34 +142,21 @@ int Make(const Invocation& invocation, CommandOutput& output) {
   return WriteLevel(invocation.operands[1], parsed.grid, output);
 }
 
-// Takes the name for the new file before writing, so that a file that appears
-// meanwhile is never replaced: O_EXCL fails on any existing name, a dangling
-// symbolic link included. The writer then replaces the empty placeholder
-// atomically; if it fails, the placeholder goes again.
+// Writes the new level only where its name is free: the writer refuses any
+// existing entry, a dangling symbolic link included, and one that appears meanwhile.
 int NewWithoutReplacing(const std::string& operand, const LevelGrid& grid, CommandOutput& output) {
-  const int fd = RetryOnEintr(
-      [&] { return ::open(operand.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666); });
-  if (fd < 0) {
-    const int errnum = errno;
-    if (errnum == EEXIST) {
-      Say(output, "cannot create " + QuoteName(operand) + ": File exists (--force replaces it)");
-    } else {
-      Say(output, "cannot create " + QuoteName(operand) + ": " + std::strerror(errnum));
-    }
-    return ExitTrouble;
-  }
-  struct stat placeholder {};
-  const bool known = ::fstat(fd, &placeholder) == 0;
-  ::close(fd);
   try {
-    WriteLevelFile(operand, grid);
+    CreateLevelFile(operand, grid);
   } catch (const EInOutError& error) {
-    struct stat now {};
-    if (known && ::lstat(operand.c_str(), &now) == 0 && now.st_dev == placeholder.st_dev &&
-        now.st_ino == placeholder.st_ino) {
-      ::unlink(operand.c_str());
+    // The device refusing the bytes is a failed write; anything else kept the name
+    // from being had at all.
+    const int errnum = error.SystemErrno();
+    if (errnum == 0 || errnum == ENOSPC || errnum == EDQUOT || errnum == EFBIG || errnum == EIO) {
+      ReportWriteFailure(output, operand, error);
+    } else {
+      Say(output, "cannot create " + QuoteName(operand) + ": " + WriteReason(error) +
+                      (errnum == EEXIST ? " (--force replaces it)" : ""));
     }
-    ReportWriteFailure(output, operand, error);
     return ExitTrouble;
   }
   return ExitOk;

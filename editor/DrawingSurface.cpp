@@ -5,11 +5,6 @@
 #include <cstring>
 
 namespace leveleditor {
-namespace {
-
-QRgb ToQRgb(Rgb colour) { return qRgb(colour.red, colour.green, colour.blue); }
-
-}  // namespace
 
 DrawingSurface::DrawingSurface(QSize size)
     : image_(size, QImage::Format_RGB32), outline_(ToQRgb(clBlack)), fill_(ToQRgb(clWhite)) {

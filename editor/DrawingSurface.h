@@ -11,6 +11,9 @@
 
 namespace leveleditor {
 
+// A colour as the surface's pixels hold it.
+constexpr QRgb ToQRgb(Rgb colour) { return qRgb(colour.red, colour.green, colour.blue); }
+
 class DrawingSurface {
  public:
   // A surface of this size with every pixel white.

@@ -15,6 +15,9 @@ namespace leveleditor::lvl {
 // The name that stands for standard input or output on the command line.
 inline constexpr std::string_view StandardStreamName = "-";
 
+// "cannot open" or "cannot read": the step of reading an input that failed.
+constexpr std::string_view ReadStepName(bool openFailed) { return openFailed ? "cannot open" : "cannot read"; }
+
 struct BoundedInput {
   // The first bytes of the input, at most the limit that was asked for.
   std::vector<std::uint8_t> bytes;
@@ -28,7 +31,7 @@ struct BoundedInput {
 
   bool Ok() const { return errnum == 0; }
   // "cannot open" or "cannot read", for a failed input.
-  std::string_view FailedStep() const { return openFailed ? "cannot open" : "cannot read"; }
+  std::string_view FailedStep() const { return ReadStepName(openFailed); }
 };
 
 // Reads the input called `name` until its end or until `limit` bytes have arrived,

@@ -2,13 +2,11 @@
 
 #include <cstring>
 
-#include "BoundedRead.h"
-
 namespace leveleditor::lvl {
 
 std::string CheckedFile::ReadFailure() const {
   if (Readable()) return {};
-  return std::string(openFailed ? "cannot open: " : "cannot read: ") + std::strerror(errnum);
+  return std::string(FailedStep()) + ": " + std::strerror(errnum);
 }
 
 CheckedFile CheckFile(std::string_view operand) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "BoundedRead.h"
 #include "LevelCheck.h"
 
 namespace leveleditor::lvl {
@@ -16,6 +17,7 @@ struct CheckedFile {
   LevelReport report;   // meaningful only when it was read
 
   bool Readable() const { return errnum == 0; }
+  std::string_view FailedStep() const { return ReadStepName(openFailed); }
   bool Valid() const { return Readable() && report.Valid(); }
   // "cannot open: No such file or directory"; for a readable file empty.
   std::string ReadFailure() const;

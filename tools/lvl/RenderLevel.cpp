@@ -10,8 +10,6 @@
 namespace leveleditor::lvl {
 namespace {
 
-QRgb ToQRgb(Rgb colour) { return qRgb(colour.red, colour.green, colour.blue); }
-
 void FillSquare(QImage& image, int left, int top, int side, QRgb colour) {
   for (int y = top; y < top + side; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -12,7 +12,7 @@ std::string CheckedFile::ReadFailure() const {
 CheckedFile CheckFile(std::string_view operand) {
   CheckedFile file;
   file.operand = std::string(operand);
-  BoundedInput input = ReadAtMost(operand, LevelReadLimit);
+  BoundedInput input = ReadOperand(operand, LevelReadLimit);
   if (!input.Ok()) {
     file.errnum = input.errnum;
     file.openFailed = input.openFailed;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "BoundedRead.h"
 #include "LevelCheck.h"
+#include "Operand.h"
 
 namespace leveleditor::lvl {
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "AtomicFile.h"
-#include "BoundedRead.h"
 #include "CheckedFile.h"
 #include "CommandLine.h"
 #include "IoError.h"
@@ -20,6 +19,7 @@
 #include "LevelStats.h"
 #include "LevelText.h"
 #include "ObjectKind.h"
+#include "Operand.h"
 #include "QuoteName.h"
 #include "RenderLevel.h"
 #include "SaveLevel.h"
@@ -127,9 +127,9 @@ int WriteLevel(const std::string& operand, const LevelGrid& grid, CommandOutput&
 
 int Make(const Invocation& invocation, CommandOutput& output) {
   const std::string& textName = invocation.operands[0];
-  const BoundedInput text = ReadAtMost(textName, LevelTextReadLimit);
+  const BoundedInput text = ReadOperand(textName, LevelTextReadLimit);
   if (!text.Ok()) {
-    Say(output, std::string(text.FailedStep()) + " " + InputName(textName) + ": " + std::strerror(text.errnum));
+    Say(output, std::string(ReadStepName(text.openFailed)) + " " + InputName(textName) + ": " + std::strerror(text.errnum));
     return ExitTrouble;
   }
   const ParsedLevel parsed = ParseLevel(text.bytes);

@@ -1,28 +1,8 @@
 #include "LevelCheck.h"
 
-#include "ObjectKind.h"
+#include "LevelFileFormat.h"
 
 namespace leveleditor::lvl {
-
-LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> fileSize) {
-  LevelReport report;
-  report.size = bytes.size();
-  if (!report.TooLong()) {
-    report.length = report.size;
-  } else if (fileSize && *fileSize >= report.size) {
-    // A file whose stated size is below what was read (as in /proc) keeps its
-    // length unknown.
-    report.length = fileSize;
-  }
-  if (!report.SizeOk()) return report;
-
-  report.grid = DecodeLevel(bytes.first<LevelFileSize>());
-  for (std::size_t record = 0; record < static_cast<std::size_t>(CellCount); ++record) {
-    const CellCode code = report.grid->Get(CellOfRecord(record));
-    if (FindKindByCode(code) == nullptr) report.unknownCodes.push_back({record, code});
-  }
-  return report;
-}
 
 std::string SizeFault(const LevelReport& report) {
   const std::string expected = " bytes, a level has " + std::to_string(LevelFileSize);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "BoundedRead.h"
+#include "Operand.h"
 #include "Utf8.h"
 
 namespace leveleditor::lvl {

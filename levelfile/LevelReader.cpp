@@ -1,0 +1,114 @@
+#include "LevelReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "FileDescriptor.h"
+#include "IoError.h"
+#include "ObjectKind.h"
+#include "SystemCalls.h"
+
+namespace leveleditor {
+namespace {
+
+constexpr int ErrorFileNotFound = 2;     // "Datei nicht gefunden"
+constexpr int ErrorReadPastEnd = 100;    // "Versuch hinter dem Dateiende zu lesen"
+constexpr int ErrorInvalidNumber = 106;  // "Ungültige numerische Eingabe"
+
+// ENOENT names either a missing file or a missing directory on the way; which one
+// it was decides between "Datei nicht gefunden" and "Ungültiger Dateiname".
+int MissingFileError(const std::string& path) {
+  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  struct stat info {};
+  const std::string where = directory.empty() ? std::string(".") : directory.string();
+  if (::stat(where.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ErrorFileNotFound;
+  return ErrorPathNotFound;
+}
+
+}  // namespace
+
+BoundedInput ReadAtMostFromDescriptor(int fd, std::size_t limit) {
+  BoundedInput input;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) input.fileSize = static_cast<std::uint64_t>(info.st_size);
+
+  input.bytes.resize(limit);
+  std::size_t filled = 0;
+  while (filled < limit) {
+    const ssize_t got = RetryOnEintr([&] { return ::read(fd, input.bytes.data() + filled, limit - filled); });
+    if (got < 0) {
+      input.errnum = errno;
+      input.bytes.clear();
+      return input;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  input.bytes.resize(filled);
+  return input;
+}
+
+BoundedInput ReadAtMost(const std::string& path, std::size_t limit, InputKinds kinds) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kinds == InputKinds::RegularFilesOnly ? O_NONBLOCK : 0);
+  FileDescriptor file(RetryOnEintr([&] { return ::open(path.c_str(), flags); }));
+  if (!file.Valid()) {
+    BoundedInput input;
+    input.errnum = errno;
+    input.openFailed = true;
+    return input;
+  }
+  if (kinds == InputKinds::RegularFilesOnly) {
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+      BoundedInput input;
+      input.errnum = errno;
+      return input;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      BoundedInput input;
+      input.notRegularFile = true;
+      return input;
+    }
+  }
+  // A directory opens fine on Linux for a reader of any file; its first read
+  // fails with EISDIR.
+  return ReadAtMostFromDescriptor(file.Get(), limit);
+}
+
+LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> fileSize) {
+  LevelReport report;
+  report.size = bytes.size();
+  if (!report.TooLong()) {
+    report.length = report.size;
+  } else if (fileSize && *fileSize >= report.size) {
+    // A file whose stated size is below what was read (as in /proc) keeps its
+    // length unknown.
+    report.length = fileSize;
+  }
+  if (!report.SizeOk()) return report;
+
+  report.grid = DecodeLevel(bytes.first<LevelFileSize>());
+  for (std::size_t record = 0; record < static_cast<std::size_t>(CellCount); ++record) {
+    const CellCode code = report.grid->Get(CellOfRecord(record));
+    if (FindKindByCode(code) == nullptr) report.unknownCodes.push_back({record, code});
+  }
+  return report;
+}
+
+LevelGrid ReadLevelFile(const std::string& path) {
+  BoundedInput input = ReadAtMost(path, LevelReadLimit, InputKinds::RegularFilesOnly);
+  if (input.notRegularFile) throw EInOutError(ErrorAccessDenied);
+  if (input.errnum == ENOENT) throw EInOutError(MissingFileError(path), ENOENT);
+  if (input.errnum != 0) throw EInOutError::FromErrno(input.errnum);
+
+  LevelReport report = InspectLevel(input.bytes, input.fileSize);
+  if (report.TooShort()) throw EInOutError(ErrorReadPastEnd);
+  if (!report.Valid()) throw EInOutError(ErrorInvalidNumber);
+  return std::move(*report.grid);
+}
+
+}  // namespace leveleditor

@@ -1,0 +1,63 @@
+#include "EditHistory.h"
+
+#include <utility>
+
+namespace leveleditor {
+
+void EditHistory::BeginStep() {
+  EndStep();
+  open_.emplace();
+}
+
+void EditHistory::RecordCell(Cell cell, CellCode before, CellCode after) {
+  if (before == after || !IsInGrid(cell)) return;
+  if (!open_) open_.emplace();
+  open_->changes.push_back({static_cast<std::uint16_t>(cell.column * GridRows + cell.row), before, after});
+}
+
+void EditHistory::RecordName(std::string before, std::string after) {
+  if (before == after) return;
+  if (!open_) open_.emplace();
+  open_->name = NameChange{std::move(before), std::move(after)};
+}
+
+void EditHistory::EndStep() {
+  if (!open_) return;
+  if (!open_->Empty()) {
+    open_->changes.shrink_to_fit();
+    done_.push_back(std::move(*open_));
+    undone_.clear();
+  }
+  open_.reset();
+}
+
+const EditStep* EditHistory::Undo() {
+  EndStep();
+  if (done_.empty()) return nullptr;
+  undone_.push_back(std::move(done_.back()));
+  done_.pop_back();
+  return &undone_.back();
+}
+
+const EditStep* EditHistory::Redo() {
+  EndStep();
+  if (undone_.empty()) return nullptr;
+  done_.push_back(std::move(undone_.back()));
+  undone_.pop_back();
+  return &done_.back();
+}
+
+std::size_t EditHistory::HeapBytes() const {
+  std::size_t bytes = (done_.capacity() + undone_.capacity()) * sizeof(EditStep);
+  const auto stepBytes = [](const EditStep& step) {
+    std::size_t total = step.changes.capacity() * sizeof(CellChange);
+    if (step.name) total += step.name->before.capacity() + step.name->after.capacity();
+    return total;
+  };
+  for (const EditStep& step : done_) bytes += stepBytes(step);
+  for (const EditStep& step : undone_) bytes += stepBytes(step);
+  if (open_) bytes += stepBytes(*open_);
+  return bytes;
+}
+
+}  // namespace leveleditor

@@ -1,0 +1,68 @@
+#pragma once
+// The undo and redo history of the level: each step holds only the cells it
+// changed (and the level name, where it changed that), so that thousands of steps
+// cost kilobytes rather than a level each.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GridGeometry.h"
+
+namespace leveleditor {
+
+struct CellChange {
+  std::uint16_t index = 0;  // the cell's place in the grid: column * GridRows + row
+  CellCode before = 0;
+  CellCode after = 0;
+
+  Cell Where() const { return Cell{index / GridRows, index % GridRows}; }
+};
+
+struct NameChange {
+  std::string before;
+  std::string after;
+};
+
+// One step: a stroke (a press and every cell painted until the release), or a
+// level opened in place of the one being edited.
+struct EditStep {
+  std::vector<CellChange> changes;  // in the order they were made
+  std::optional<NameChange> name;
+
+  bool Empty() const { return changes.empty() && !name; }
+};
+
+class EditHistory {
+ public:
+  // Starts a new step; one still open is closed first.
+  void BeginStep();
+  // Records a change of a cell inside the grid into the open step, opening one if
+  // none is. A "change" to the same code is no change and is not kept.
+  void RecordCell(Cell cell, CellCode before, CellCode after);
+  void RecordName(std::string before, std::string after);
+  // Closes the open step. A step that changed something becomes the latest one to
+  // undo and drops every step that was undone before it, as in every editor.
+  void EndStep();
+
+  // The step to undo, moved over to the redo side; null when there is none. A step
+  // still open is closed first. The step stays valid until the history changes.
+  const EditStep* Undo();
+  // The latest undone step, moved back to the undo side; null when there is none.
+  const EditStep* Redo();
+
+  bool CanUndo() const { return !done_.empty() || (open_ && !open_->Empty()); }
+  bool CanRedo() const { return !undone_.empty(); }
+
+  // The bytes the history holds on the heap, for measuring its cost.
+  std::size_t HeapBytes() const;
+
+ private:
+  std::vector<EditStep> done_;
+  std::vector<EditStep> undone_;
+  std::optional<EditStep> open_;
+};
+
+}  // namespace leveleditor

@@ -1,5 +1,6 @@
 #include "EditHistory.h"
 
+#include <array>
 #include <utility>
 
 namespace leveleditor {
@@ -21,10 +22,35 @@ void EditHistory::RecordName(std::string before, std::string after) {
   open_->name = NameChange{std::move(before), std::move(after)};
 }
 
+namespace {
+
+// Folds the changes of one cell into one, from its first code before to its last
+// code after, and drops cells that ended as they began: a drag back and forth over
+// the same cells keeps one change each, and a stroke that undid itself none.
+void FoldChanges(std::vector<CellChange>& changes) {
+  std::array<int, CellCount> slot;
+  slot.fill(-1);
+  std::vector<CellChange> folded;
+  for (const CellChange& change : changes) {
+    int& at = slot[change.index];
+    if (at < 0) {
+      at = static_cast<int>(folded.size());
+      folded.push_back(change);
+    } else {
+      folded[static_cast<std::size_t>(at)].after = change.after;
+    }
+  }
+  std::erase_if(folded, [](const CellChange& change) { return change.before == change.after; });
+  folded.shrink_to_fit();
+  changes = std::move(folded);
+}
+
+}  // namespace
+
 void EditHistory::EndStep() {
   if (!open_) return;
+  FoldChanges(open_->changes);
   if (!open_->Empty()) {
-    open_->changes.shrink_to_fit();
     done_.push_back(std::move(*open_));
     undone_.clear();
   }

@@ -29,7 +29,9 @@ struct NameChange {
 // One step: a stroke (a press and every cell painted until the release), or a
 // level opened in place of the one being edited.
 struct EditStep {
-  std::vector<CellChange> changes;  // in the order they were made
+  // In the order they were made; once the step is closed, one per cell, each from
+  // the cell's code before the step to its code after it.
+  std::vector<CellChange> changes;
   std::optional<NameChange> name;
 
   bool Empty() const { return changes.empty() && !name; }
@@ -43,7 +45,7 @@ class EditHistory {
   // none is. A "change" to the same code is no change and is not kept.
   void RecordCell(Cell cell, CellCode before, CellCode after);
   void RecordName(std::string before, std::string after);
-  // Closes the open step. A step that changed something becomes the latest one to
+  // Closes the open step. A step that left something changed becomes the latest one to
   // undo and drops every step that was undone before it, as in every editor.
   void EndStep();
 

@@ -13,17 +13,23 @@ namespace leveleditor {
 namespace {
 
 constexpr std::string_view HelpText =
-    "Usage: leveleditor [--help | --version]\n"
+    "Usage: leveleditor [--help | --version] [[--] FILE]\n"
     "\n"
     "Opens the level editor: paint a level of 68 x 40 cells with walls (\"Mauer\"),\n"
     "gold, the snake (\"Schlange\") or empty cells (\"leer\") and save it with\n"
     "\"Speichern\" as NAME.lvl in the current directory.\n"
     "\n"
+    "With FILE, the editor opens that level (a new one, if FILE does not exist\n"
+    "yet) and saves it back there. A level file dropped on the window opens too.\n"
+    "Ctrl+Z undoes a stroke or an opened level, Ctrl+Shift+Z or Ctrl+Y redoes it.\n"
+    "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --         end of options: FILE may begin with '-'\n"
     "\n"
-    "Other arguments are not read, except Qt's own such as -platform.\n"
-    "Exit status: 0 when the window is closed, 1 when no display can be opened.\n"
+    "Qt's own options, such as -platform, are understood too.\n"
+    "Exit status: 0 when the window is closed, 1 when no display can be opened,\n"
+    "2 for wrong arguments.\n"
     "See leveleditor(1); lvl(1) checks and converts level files.\n";
 
 constexpr std::string_view VersionText = "leveleditor " LEVELEDITOR_VERSION "\n";
@@ -42,6 +48,7 @@ int Print(std::string_view text) {
 std::optional<int> AnswerInformationOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (argument == "--") break;  // what follows is a file name
     if (argument == "--help") return Print(HelpText);
     if (argument == "--version") return Print(VersionText);
   }

@@ -1,9 +1,13 @@
 // The editor's entry: --help and --version, or the application object, the one
 // editor window and the event loop.
 
+#include <QFile>
 #include <QIcon>
+#include <QMetaObject>
+#include <cstdio>
 
 #include "InformationOptions.h"
+#include "OpenArguments.h"
 #include "PlatformStartGuard.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -29,13 +33,26 @@ int main(int argc, char** argv) {
   leveleditor::PlatformStartGuard guard;
   leveleditor::TApplication application(argc, argv);
   guard.Release();
+  const leveleditor::OpenArguments arguments = leveleditor::ParseOpenArguments(argc, argv);
+  if (arguments.usageError) {
+    std::fputs(arguments.usageError->c_str(), stderr);
+    return 2;
+  }
   // Lets desktops match the window to its launcher entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.leveleditor.Leveleditor"));
   QGuiApplication::setWindowIcon(WindowIcon());
 
   leveleditor::TForm1 window;
   leveleditor::Form1 = &window;
+  // The level is opened before the window shows, so that its first frame holds it;
+  // a file that failed is reported once the event loop runs, over the window.
+  std::exception_ptr openFailure;
+  if (arguments.file) openFailure = window.OpenAtStart(QFile::decodeName(arguments.file->c_str()));
   window.show();
+  if (openFailure) {
+    QMetaObject::invokeMethod(
+        &window, [openFailure] { leveleditor::TApplication::ShowException(openFailure); }, Qt::QueuedConnection);
+  }
   // Ends with 0 when "Ende" is clicked or the window is closed.
   return application.exec();
 }

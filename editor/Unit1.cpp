@@ -1,19 +1,27 @@
 #include "Unit1.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QUrl>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "CellLine.h"
 #include "DrawingSurface.h"
+#include "IoError.h"
+#include "LevelFileFormat.h"
 #include "LevelGrid.h"
+#include "LevelReader.h"
 #include "SaveLevel.h"
 #include "TApplication.h"
 #include "TImage.h"
@@ -49,6 +57,25 @@ void DrawCaptionOnFrame(QGroupBox* group) {
   }
 }
 
+// The level name that saves a level back to `file`: the name without its ".lvl",
+// or, for a file with another ending, the whole name, so that a save writes
+// file.lvl beside it and never replaces the file itself.
+QString LevelNameForFile(const QString& file) {
+  const QString extension = QString::fromLatin1(LevelFileExtension);
+  return file.endsWith(extension) ? file.chopped(extension.size()) : file;
+}
+
+// The one local file a drag carries, or nothing when it carries anything else.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  return urls.front().toLocalFile();
+}
+
+// Error number of a file that is not there; its directory is.
+constexpr int ErrorFileNotFound = 2;
+
 }  // namespace
 
 template <typename Sender, typename Signal, typename... Args>
@@ -81,6 +108,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   Bind(ui_->BSpeichern, &QPushButton::clicked, &TForm1::BSpeichernClick);
   Bind(ui_->BEnde, &QPushButton::clicked, &TForm1::BEndeClick);
 
+  // Undo and redo are the window's keys, except while Edit1 has the focus: there
+  // they undo the typing, as the edit box does it.
+  auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  auto* redo = new QShortcut(this);
+  redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  const auto unlessEditing = [this](void (TForm1::*action)()) {
+    return [this, action] {
+      if (!ui_->Edit1->hasFocus()) TApplication::RunHandler([&] { (this->*action)(); });
+    };
+  };
+  connect(undo, &QShortcut::activated, this, unlessEditing(&TForm1::Undo));
+  connect(redo, &QShortcut::activated, this, unlessEditing(&TForm1::Redo));
+  setAcceptDrops(true);
+
   FormCreate();
 }
 
@@ -95,14 +136,112 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   ui_->Image1->setGeometry(0, 0, width(), std::max(panelTop, 0));
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedFile(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  TApplication::RunHandler([&] { OpenLevel(*file); });
+}
+
+void TForm1::OpenLevel(const QString& file) {
+  const LevelGrid opened = ReadLevelFile(QFile::encodeName(file).toStdString());
+  history_.BeginStep();
+  ReplaceLevel(opened);
+  ChangeLevelName(LevelNameForFile(file));
+  history_.EndStep();
+}
+
+std::exception_ptr TForm1::OpenAtStart(const QString& file) {
+  std::exception_ptr failure;
+  try {
+    OpenLevel(file);
+  } catch (const EInOutError& error) {
+    if (error.ErrorCode() == ErrorFileNotFound) {
+      ui_->Edit1->setText(LevelNameForFile(file));
+    } else {
+      failure = std::current_exception();
+    }
+  }
+  // The level the editor starts with is where undo stops.
+  history_ = EditHistory();
+  return failure;
+}
+
+void TForm1::Undo() {
+  if (const EditStep* step = history_.Undo()) ApplyStep(*step, false);
+}
+
+void TForm1::Redo() {
+  if (const EditStep* step = history_.Redo()) ApplyStep(*step, true);
+}
+
+QRect TForm1::RestoreCell(Cell cell, CellCode code) {
+  const ObjectKind* kind = FindKindByCode(code);
+  const ObjectKind& colours = kind != nullptr ? *kind : ObjectKinds.back();  // no kind: white, as never drawn
+  DrawingSurface& canvas = ui_->Image1->Canvas();
+  canvas.SetColours(colours.outline, colours.fill);
+  const QRect drawn = canvas.DrawCellSquare(cell);
+  SetCell(cell.column, cell.row, code);
+  return drawn;
+}
+
+void TForm1::ReplaceLevel(const LevelGrid& grid) {
+  QRect drawn;
+  grid.ForEachCell([&](Cell cell, CellCode code) {
+    const CellCode before = GetCell(cell.column, cell.row);
+    if (code == before) return;
+    history_.RecordCell(cell, before, code);
+    drawn |= RestoreCell(cell, code);
+  });
+  ui_->Image1->update(drawn);
+}
+
+void TForm1::ChangeLevelName(const QString& name) {
+  history_.RecordName(ui_->Edit1->text().toStdString(), name.toStdString());
+  ui_->Edit1->setText(name);
+}
+
+void TForm1::ApplyStep(const EditStep& step, bool forward) {
+  QRect drawn;
+  if (forward) {
+    for (const CellChange& change : step.changes) drawn |= RestoreCell(change.Where(), change.after);
+  } else {
+    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) {
+      drawn |= RestoreCell(change->Where(), change->before);
+    }
+  }
+  ui_->Image1->update(drawn);
+  if (step.name) ui_->Edit1->setText(QString::fromStdString(forward ? step.name->after : step.name->before));
+}
+
 void TForm1::FormCreate() {
   ResetLevel();
   DrawWalls(ui_->Image1->Canvas(), Level);
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::MouseButtons, int X, int Y) {
-  // Any button paints; each press begins a new stroke.
+  // Any button paints; each press begins a new stroke, and a new step to undo.
   strokeCell_.reset();
+  history_.BeginStep();
   PaintAt(X, Y);
 }
 
@@ -111,8 +250,10 @@ void TForm1::Image1MouseMove(Qt::MouseButtons Buttons, int X, int Y) {
 }
 
 void TForm1::Image1MouseUp(Qt::MouseButton, Qt::MouseButtons Buttons, int, int) {
-  // Paints nothing; once the left button is up, the stroke is over.
+  // Paints nothing; once the left button is up, the stroke is over, and once every
+  // button is, so is the step.
   if (!(Buttons & Qt::LeftButton)) strokeCell_.reset();
+  if (Buttons == Qt::NoButton) history_.EndStep();
 }
 
 void TForm1::BSpeichernClick() { SaveLevel(QFile::encodeName(ui_->Edit1->text()).toStdString()); }
@@ -152,6 +293,7 @@ void TForm1::PaintAt(int X, int Y) {
 void TForm1::PaintCell(Cell cell) {
   TImage* image = ui_->Image1;
   image->update(image->Canvas().DrawCellSquare(cell));
+  history_.RecordCell(cell, GetCell(cell.column, cell.row), CurrentCode);
   SetCell(cell.column, cell.row, CurrentCode);
 }
 

@@ -4,13 +4,17 @@
 
 #include <QWidget>
 #include <array>
+#include <exception>
 #include <memory>
 #include <optional>
 
+#include "EditHistory.h"
 #include "GridGeometry.h"
+#include "LevelGrid.h"
 #include "ObjectKind.h"
 
 class QRadioButton;
+class QRect;
 namespace Ui {
 class TForm1;
 }
@@ -25,10 +29,31 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // Opens the level file named `file` in place of the level being edited, as one
+  // step that undo takes back: the grid takes its cells, the picture shows them as
+  // if each had been painted, and Edit1 the name that saves it back to `file`.
+  // Throws EInOutError when the file cannot be read or is no level, and then
+  // changes nothing.
+  void OpenLevel(const QString& file);
+  // Opens the level named on the command line, before the window is shown. A file
+  // that does not exist yet in an existing directory gives the blank level under
+  // its name, as a text editor starts a new file. Returns the error of a file that
+  // could not be opened, to be reported once the window shows: the level is then
+  // the blank one under "Level001", so that no save can replace that file.
+  std::exception_ptr OpenAtStart(const QString& file);
+
+  // Takes back the latest step, or does the latest undone one again.
+  void Undo();
+  void Redo();
+
  protected:
   // Image1 fills the window above Panel1, which stays docked to the bottom edge
   // at its own height.
   void resizeEvent(QResizeEvent* event) override;
+  // One local file dropped on the window is opened; anything else is refused.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Event handlers, bound to the controls in the constructor.
@@ -48,6 +73,16 @@ class TForm1 : public QWidget {
   void PaintAt(int X, int Y);
   // Draws one cell of the grid in the current colours and stores CurrentCode.
   void PaintCell(Cell cell);
+  // Stores a code into a cell and draws its square in its kind's colours, as if it
+  // had been painted; returns the pixels drawn. For undo, redo and opening.
+  QRect RestoreCell(Cell cell, CellCode code);
+  // Makes the grid and the picture those of `grid`, cell by cell, recording every
+  // change into the open step.
+  void ReplaceLevel(const LevelGrid& grid);
+  // Sets the level name, recording the change into the open step.
+  void ChangeLevelName(const QString& name);
+  // Applies an undone or redone step to the grid, the picture and Edit1.
+  void ApplyStep(const EditStep& step, bool forward);
 
   // Binds a control's signal to one of the handlers above, which then runs through
   // the application's error report (TApplication::RunHandler).
@@ -60,6 +95,8 @@ class TForm1 : public QWidget {
   std::array<QRadioButton*, ObjectKinds.size()> kindButtons_{};
   // The cell of the current stroke's latest press or move; none between strokes.
   std::optional<Cell> strokeCell_;
+  // Strokes and opened levels, for undo and redo.
+  EditHistory history_;
 };
 
 // The program's one editor window, while it exists.

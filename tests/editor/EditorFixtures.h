@@ -1,0 +1,294 @@
+#pragma once
+// What the editor window tests share: the colours, grid, picture and file bytes
+// they expect, written out here rather than taken from the program; the window
+// with its controls found by name and a mouse that presses and drags; a watcher
+// that answers message boxes; a current directory for the duration of a test.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+#include <array>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "LevelGrid.h"
+#include "TImage.h"
+#include "Unit1.h"
+
+namespace editortest {
+
+using namespace leveleditor;
+
+constexpr int Columns = 68;
+constexpr int Rows = 40;
+
+inline const QRgb White = qRgb(255, 255, 255);
+inline const QRgb Black = qRgb(0, 0, 0);
+inline const QRgb Red = qRgb(255, 0, 0);
+inline const QRgb Yellow = qRgb(255, 255, 0);
+inline const QRgb Blue = qRgb(0, 0, 255);
+inline const QRgb DarkGreen = qRgb(0, 128, 0);
+
+struct SquareColours {
+  QRgb outline;
+  QRgb fill;
+};
+
+// The colours a cell holding `code` is drawn in; a code no kind has gets a colour
+// that no square is ever drawn in, so that a comparison with it fails.
+inline SquareColours ColoursOfCode(int code) {
+  switch (code) {
+    case 0: return {White, White};
+    case 5: return {Black, Yellow};
+    case 9: return {Black, Red};
+    case 13: return {Blue, DarkGreen};
+    default: return {qRgb(1, 2, 3), qRgb(1, 2, 3)};
+  }
+}
+
+inline QString Colour(QRgb rgb) { return QStringLiteral("(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb)); }
+
+using CellSet = std::set<std::pair<int, int>>;
+
+// The grid the test expects: a blank level with its ring of walls, then whatever
+// the test painted.
+class ExpectedGrid {
+ public:
+  ExpectedGrid() {
+    for (int c = 0; c < Columns; ++c) {
+      for (int r = 0; r < Rows; ++r) codes_[c][r] = (c == 0 || c == Columns - 1 || r == 0 || r == Rows - 1) ? 9 : 0;
+    }
+  }
+  int& operator()(int column, int row) { return codes_.at(column).at(row); }
+  int at(int column, int row) const { return codes_.at(column).at(row); }
+
+  // The first cell where the program's grid differs from this one, as text.
+  QString DifferenceFromLevel() const {
+    for (int r = 0; r < Rows; ++r) {
+      for (int c = 0; c < Columns; ++c) {
+        if (GetCell(c, r) != codes_[c][r]) {
+          return QStringLiteral("cell (%1, %2) holds %3, expected %4").arg(c).arg(r).arg(GetCell(c, r)).arg(codes_[c][r]);
+        }
+      }
+    }
+    return {};
+  }
+
+  // The cells where the program's grid differs from this one.
+  CellSet CellsChangedInLevel() const {
+    CellSet changed;
+    for (int c = 0; c < Columns; ++c) {
+      for (int r = 0; r < Rows; ++r) {
+        if (GetCell(c, r) != codes_[c][r]) changed.insert({c, r});
+      }
+    }
+    return changed;
+  }
+
+  // The level file of this grid: row by row, each cell 4 bytes, least significant first.
+  QByteArray FileBytes() const {
+    QByteArray bytes;
+    for (int r = 0; r < Rows; ++r) {
+      for (int c = 0; c < Columns; ++c) {
+        const auto value = static_cast<quint32>(codes_[c][r]);
+        for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((value >> shift) & 0xFF));
+      }
+    }
+    return bytes;
+  }
+
+ private:
+  std::array<std::array<int, Rows>, Columns> codes_{};
+};
+
+// Where the 100 pixels of a cell's square differ from a ring in `outline` around
+// an 8 x 8 inside in `fill`.
+inline QString SquareMismatch(const QImage& picture, int column, int row, QRgb outline, QRgb fill) {
+  for (int dy = 0; dy < 10; ++dy) {
+    for (int dx = 0; dx < 10; ++dx) {
+      const bool ring = dx == 0 || dy == 0 || dx == 9 || dy == 9;
+      const int x = column * 10 + dx, y = row * 10 + dy;
+      const QRgb want = ring ? outline : fill;
+      if (picture.pixel(x, y) != want) {
+        return QStringLiteral("pixel (%1, %2) of cell (%3, %4) is %5, expected %6")
+            .arg(x).arg(y).arg(column).arg(row).arg(Colour(picture.pixel(x, y)), Colour(want));
+      }
+    }
+  }
+  return {};
+}
+
+// Where the picture differs from what the program's grid says it must show: every
+// cell's 100 pixels in its kind's colours, every pixel beyond the grid white.
+inline QString PictureMismatchWithLevel(const QImage& picture) {
+  if (picture.size() != QSize(688, 433)) return QStringLiteral("the picture is not 688 x 433");
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      QRgb want = White;
+      if (x < Columns * 10 && y < Rows * 10) {
+        const SquareColours colours = ColoursOfCode(GetCell(x / 10, y / 10));
+        const bool ring = x % 10 == 0 || x % 10 == 9 || y % 10 == 0 || y % 10 == 9;
+        want = ring ? colours.outline : colours.fill;
+      }
+      if (picture.pixel(x, y) != want) {
+        return QStringLiteral("pixel (%1, %2) is %3, expected %4").arg(x).arg(y).arg(Colour(picture.pixel(x, y)), Colour(want));
+      }
+    }
+  }
+  return {};
+}
+
+// Where the cells a one-move drag painted differ from a gapless straight line
+// between the cells of its two events: one cell for each step along the longer
+// axis, both ends included, each within half a cell of the ideal line.
+inline QString LineMismatch(std::pair<int, int> from, std::pair<int, int> to, const CellSet& painted) {
+  const int dc = to.first - from.first, dr = to.second - from.second;
+  const bool byColumn = std::abs(dc) >= std::abs(dr);
+  const int steps = std::max(std::abs(dc), std::abs(dr));
+  if (!painted.contains(from) || !painted.contains(to)) return QStringLiteral("an end of the line is not painted");
+  if (painted.size() != static_cast<std::size_t>(steps) + 1) {
+    return QStringLiteral("%1 cells painted, expected %2").arg(painted.size()).arg(steps + 1);
+  }
+  std::set<int> stepsSeen;
+  for (const auto& [c, r] : painted) {
+    const int major = byColumn ? c - from.first : r - from.second;
+    const int majorDelta = byColumn ? dc : dr;
+    const int step = majorDelta < 0 ? -major : major;
+    if (step < 0 || step > steps) return QStringLiteral("cell (%1, %2) lies beyond the line's ends").arg(c).arg(r);
+    const double minorStart = byColumn ? from.second : from.first;
+    const double ideal = minorStart + (steps == 0 ? 0.0 : static_cast<double>(byColumn ? dr : dc) * step / steps);
+    const int minor = byColumn ? r : c;
+    if (std::abs(minor - ideal) > 0.5) return QStringLiteral("cell (%1, %2) is off the line").arg(c).arg(r);
+    stepsSeen.insert(step);
+  }
+  if (stepsSeen.size() != static_cast<std::size_t>(steps) + 1) return QStringLiteral("a step of the line has two cells");
+  return {};
+}
+
+// The editor window with its controls found by name, and the buttons the test's
+// mouse holds down.
+struct Window {
+  TForm1 form;
+  TImage* image = form.findChild<TImage*>(QStringLiteral("Image1"));
+  QLineEdit* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  QPushButton* save = form.findChild<QPushButton*>(QStringLiteral("BSpeichern"));
+  QPushButton* end = form.findChild<QPushButton*>(QStringLiteral("BEnde"));
+  Qt::MouseButtons held;
+
+  bool Complete() const { return image && image->Picture() && edit && save && end; }
+  const QImage& Picture() const { return image->Picture()->Image(); }
+
+  // Clicks a radio button on its indicator, as a user does; true when it is checked then.
+  bool Choose(const char* radioButton) {
+    auto* button = form.findChild<QRadioButton*>(QString::fromLatin1(radioButton));
+    if (!button) return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    return button->isChecked();
+  }
+
+  void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
+    QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(image, &event);
+  }
+  void Press(Qt::MouseButton button, QPoint at) {
+    held |= button;
+    Send(QEvent::MouseButtonPress, button, held, at);
+  }
+  // The second press of a double-click, which Qt delivers as a double-click event only.
+  void SecondPressOfDoubleClick(Qt::MouseButton button, QPoint at) {
+    held |= button;
+    Send(QEvent::MouseButtonDblClick, button, held, at);
+  }
+  void Release(Qt::MouseButton button, QPoint at) {
+    held &= ~Qt::MouseButtons(button);
+    Send(QEvent::MouseButtonRelease, button, held, at);
+  }
+  void Move(QPoint at) { Send(QEvent::MouseMove, Qt::NoButton, held, at); }
+
+  void TypeLevelName(const QString& name) {
+    edit->selectAll();
+    QTest::keyClicks(edit, name);
+  }
+};
+
+// Watches for message boxes while it lives: records each one shown and answers it
+// with its OK button from a zero timer, which runs in the box's own event loop.
+class MessageBoxWatcher : public QObject {
+ public:
+  struct Seen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool modal = false;
+  };
+
+  MessageBoxWatcher() { qApp->installEventFilter(this); }
+  ~MessageBoxWatcher() override { qApp->removeEventFilter(this); }
+
+  QList<Seen> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched)) {
+      QTimer::singleShot(0, this, [this] { AnswerActiveBox(); });
+    }
+    return false;
+  }
+
+ private:
+  void AnswerActiveBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      seen.append({QStringLiteral("(no modal box)"), {}, QMessageBox::NoIcon, {}, false});
+      return;
+    }
+    seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->isModal()});
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+      ok->click();
+    } else {
+      box->reject();
+    }
+  }
+};
+
+// Makes a directory the current one for as long as it lives.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const QString& path) : previous_(QDir::currentPath()) { QDir::setCurrent(path); }
+  ~CurrentDirectory() { QDir::setCurrent(previous_); }
+
+ private:
+  QString previous_;
+};
+
+inline QString TextOf(QWidget* control) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+  return {};
+}
+
+// An object whose every user event throws, standing for any event processing
+// that lets an error out.
+class ThrowingObject : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw std::runtime_error("Fehler beim Verarbeiten");
+    return QObject::event(event);
+  }
+};
+
+inline const QString ProgramTitle = QStringLiteral("Editortests");  // this executable is EditorTests
+
+}  // namespace editortest

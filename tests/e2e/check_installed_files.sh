@@ -65,6 +65,17 @@ grep -qx "  standard::content-type: $type" <<<"$level" || fail "Level001.lvl is 
 grep -q "standard::icon: $mime_icon," <<<"$level" || fail "Level001.lvl has not the type's icon: $level"
 other=$(content "$work/Level001.dat")
 ! grep -q "$type" <<<"$other" || fail "a file not named .lvl is taken for a level: $other"
+
+# A double-click on a level opens it in the editor: the entry takes one file and
+# names the type, and after update-desktop-database (the package's trigger) the
+# desktop's own lookup names our entry as the type's application.
+entry=$prefix/share/applications/$id.desktop
+grep -qx 'Exec=leveleditor %f' "$entry" || fail "the desktop entry does not pass the file it opens"
+grep -qx "MimeType=$type;" "$entry" || fail "the desktop entry does not name $type"
+update-desktop-database "$prefix/share/applications"
+default=$(XDG_CONFIG_HOME=$work/noconfig XDG_CONFIG_DIRS=$work/noconfig XDG_DATA_HOME=$work/nohome \
+  XDG_DATA_DIRS=$prefix/share:/usr/share XDG_CURRENT_DESKTOP= xdg-mime query default "$type")
+[[ "$default" == "$id.desktop" ]] || fail "xdg-mime names '$default' as the application for $type"
 for file in "${missing[@]}"; do echo "FAIL: $file is not installed"; done
 ((${#missing[@]} == 0)) || exit 1
 echo "installed files valid; Level001.lvl is $type"

@@ -18,7 +18,7 @@ import tempfile
 import time
 import traceback
 
-from screens import COVERED, wait_until
+from screens import COVERED, Screenshot, wait_until
 from wayland_server import WaylandServer
 from x11_server import X11Server
 
@@ -55,16 +55,17 @@ def check(condition, expected, seen):
 class Editor:
     """One run of the installed editor, driven through the display server."""
 
-    def __init__(self, display, program, workdir, extra_env=None):
+    def __init__(self, display, program, workdir, extra_env=None, args=(), activate=True):
         self.display = display
         self.log_path = os.path.join(workdir, "..", os.path.basename(workdir) + ".log")
         with open(self.log_path, "wb") as log:
-            self.process = display.start(program, workdir, extra_env or {}, log)
+            self.process = display.start(program, workdir, extra_env or {}, log, args)
         found = display.windows(self.process.pid, "Form1", timeout=20)
         if not found:
             raise CheckFailed("expected a visible window titled Form1, saw none")
         self.window = found[0]
-        display.activate(self.window)
+        if activate:  # not while a modal box holds the focus: it would never be granted
+            display.activate(self.window)
         self.origin = self.geometry()[:2]
 
     def geometry(self):
@@ -133,6 +134,13 @@ class Editor:
             last[0] = current
             return agree
         check(wait_until(same, timeout, interval=0.1), "the drawing area at rest", "it kept changing")
+
+    def area_picture(self, shot):
+        """The grid's 680 x 400 pixels of the drawing area, as RGB bytes."""
+        x, y = self.origin
+        row = shot.width * 3
+        return b"".join(shot.raw[(y + dy) * row + x * 3:(y + dy) * row + (x + COLUMNS * CELL) * 3]
+                        for dy in range(ROWS * CELL))
 
     def wait_exit(self, timeout=10):
         """The exit status; with what the program printed when it is not 0."""
@@ -225,6 +233,7 @@ class Run:
         try:
             subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
             self.display = server(self.tmp)
+            self.lvl = os.path.join(prefix, "bin", "lvl")
         except BaseException:
             shutil.rmtree(self.tmp, ignore_errors=True)
             raise
@@ -422,6 +431,87 @@ def main():
         status = e.wait_exit()
         check(status == 0, "exit status 0 after Ende", status)
 
+    opened = {}
+
+    def opens_level_given_as_argument():
+        """The session's last saved level, opened from the command line: the window
+        shows exactly what lvl render draws of the same file."""
+        folder = run.workdir("opened")
+        path = os.path.join(folder, "painted.lvl")
+        shutil.copyfile(os.path.join(workdir, "Level004.lvl"), path)
+        os.chmod(path, 0o666)  # the editor may run as another user and saves it back
+        os.utime(path, (1, 1))  # so that the save back shows in the file's time
+        with open(path, "rb") as f:
+            opened.update(folder=folder, path=path, bytes=f.read())
+        render = os.path.join(run.tmp, "painted.ppm")
+        subprocess.run([run.lvl, "render", path, render], check=True)
+        with open(render, "rb") as f:
+            expected = Screenshot.from_ppm(f.read()).raw
+        run.editor = Editor(run.display, run.program, folder, args=["painted.lvl"])
+        e = run.editor
+        e.move_to(*REST)
+        e.settle()
+        shown = e.area_picture(run.display.screenshot())
+        check(shown == expected, "the window's picture equal to lvl render's, pixel for pixel",
+              f"{sum(a != b for a, b in zip(shown, expected))} differing bytes")
+
+    def save_writes_the_opened_level_back():
+        e = run.editor
+        e.click(*SAVE)
+        saved = wait_until(lambda: os.path.getmtime(opened["path"]) > 1, 5)
+        check(saved, "painted.lvl saved", "its time unchanged")
+        with open(opened["path"], "rb") as f:
+            check(f.read() == opened["bytes"], "painted.lvl saved back with the same bytes", "other bytes")
+        check(sorted(os.listdir(opened["folder"])) == ["painted.lvl"], "no other file written",
+              sorted(os.listdir(opened["folder"])))
+
+    def stroke_undo_and_redo():
+        """A stroke, Ctrl+Z: the screenshot is the one before, pixel for pixel;
+        Ctrl+Shift+Z brings the stroke back."""
+        e = run.editor
+        e.move_to(*REST)
+        e.settle()
+        before = e.area_picture(run.display.screenshot())
+        paint_kind(e, GOLD)
+        e.drag((105, 205), (405, 205))  # cells (10, 20) to (40, 20)
+        stroke = [((c, 20), GOLD) for c in range(10, 41)]
+        expect_squares(e, stroke)
+        run.display.key("ctrl+z")
+        check(wait_until(lambda: e.area_picture(run.display.screenshot()) == before, 5),
+              "the picture before the stroke after Ctrl+Z", "another picture")
+        run.display.key("ctrl+shift+z")
+        expect_squares(e, stroke)
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
+    def bad_file_shows_box_then_level001():
+        """A file that is no level: the box, and then the blank level under
+        Level001, so that saving cannot replace the file."""
+        folder = run.workdir("bad")
+        bad = os.path.join(folder, "kurz.lvl")
+        with open(bad, "wb") as f:
+            f.write(b"\x09\x00\x00\x00" * 100)
+        run.editor = Editor(run.display, run.program, folder, args=["kurz.lvl"], activate=False)
+        e = run.editor
+        boxes = run.display.windows(e.process.pid, "leveleditor")
+        check(boxes, "a message box titled leveleditor", "no such window")
+        run.display.activate(boxes[0])
+        run.display.key("Return")
+        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), 5)
+        check(gone, "the box closed by the Return key", "it is still open")
+        run.display.activate(e.window)
+        e.move_to(*REST)
+        e.first_painted()
+        e.click(*SAVE)
+        saved = os.path.join(folder, "Level001.lvl")
+        wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, 5)
+        with open(saved, "rb") as f:
+            check(f.read() == level_bytes(blank_level()), "the blank level saved as Level001.lvl", "other bytes")
+        with open(bad, "rb") as f:
+            check(f.read() == b"\x09\x00\x00\x00" * 100, "kurz.lvl unchanged", "it changed")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     def closing_window_ends_with_zero():
         run.editor = Editor(run.display, run.program, run.workdir("closing"))
         run.display.close(run.editor.window)
@@ -464,6 +554,10 @@ def main():
                            ("the end of a fast drag shows with no later event", drag_end_shows_without_later_event),
                            ("screenshot of a painted level", painted_level_screenshot),
                            ("Ende ends with status 0", quit_button_ends_with_zero),
+                           ("opens a level given as argument", opens_level_given_as_argument),
+                           ("Speichern writes the opened level back", save_writes_the_opened_level_back),
+                           ("a stroke undone and redone", stroke_undo_and_redo),
+                           ("a bad file: the box, then Level001", bad_file_shows_box_then_level001),
                            ("closing the window ends with status 0", closing_window_ends_with_zero),
                            ("window identity for desktops", identity_for_desktops),
                            ("doubled scale stays exact", doubled_scale_stays_exact)):

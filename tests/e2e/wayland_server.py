@@ -103,9 +103,9 @@ class WaylandServer:
         if self.ids:
             os.chown(path, self.ids["user"], self.ids["group"])
 
-    def start(self, program, cwd, extra_env, log):
+    def start(self, program, cwd, extra_env, log, args=()):
         env = dict(self.env, QT_QPA_PLATFORM="wayland", **extra_env)
-        return subprocess.Popen([program], cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT, **self.ids)
+        return subprocess.Popen([program, *args], cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT, **self.ids)
 
     def _views(self):
         def walk(node):
@@ -158,6 +158,10 @@ class WaylandServer:
     def key(self, combination, times=1):
         """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times."""
         *modifiers, key = combination.split("+")
+        if "shift" in modifiers and len(key) == 1:
+            # A VNC client sends the shifted symbol, as the keyboard makes it; wayvnc
+            # would otherwise let go of Shift to type the lower-case letter.
+            key = key.upper()
         for modifier in modifiers:
             self.input.key(MODIFIERS[modifier], True)
         for _ in range(times):

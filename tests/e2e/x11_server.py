@@ -39,8 +39,8 @@ class X11Server:
     def own(self, path):
         """The editor runs as the test's own user here: nothing to hand over."""
 
-    def start(self, program, cwd, extra_env, log):
-        return subprocess.Popen([program], cwd=cwd, env=dict(self.env, **extra_env), stdout=log,
+    def start(self, program, cwd, extra_env, log, args=()):
+        return subprocess.Popen([program, *args], cwd=cwd, env=dict(self.env, **extra_env), stdout=log,
                                 stderr=subprocess.STDOUT)
 
     def windows(self, pid, title, timeout=10):

@@ -62,7 +62,10 @@ class LeveleditorStartTest : public QObject {
     QTest::addColumn<QString>("outStart");
     QTest::addColumn<QString>("err");
 
-    const QString usage = QStringLiteral("Usage: leveleditor [--help | --version]\n");
+    const QString usage = QStringLiteral("Usage: leveleditor [--help | --version] [[--] FILE]\n");
+    const QString tryHelp = QStringLiteral("Usage: leveleditor [--help | --version] [[--] FILE]\n"
+                                           "Try 'leveleditor --help' for more information.\n");
+    const QStringList offscreen{QStringLiteral("-platform"), QStringLiteral("offscreen")};
     const QString version = QStringLiteral("leveleditor " LEVELEDITOR_VERSION "\n");
     const QStringList none;
     const QStringList bogusDisplay{QStringLiteral("DISPLAY=:999")};
@@ -75,8 +78,18 @@ class LeveleditorStartTest : public QObject {
     QTest::newRow("after Qt's own option") << QStringList{"-platform", "xcb", "--help"} << none << 0 << usage
                                            << QString();
     QTest::newRow("no display at all") << QStringList() << none << 1 << QString() << NoDisplayLine;
-    QTest::newRow("other arguments are not read") << QStringList{"Level002.lvl"} << none << 1 << QString()
-                                                  << NoDisplayLine;
+    QTest::newRow("a level to open, no display") << QStringList{"Level002.lvl"} << none << 1 << QString()
+                                                 << NoDisplayLine;
+    // Wrong arguments end the program with status 2 before any window, once Qt has
+    // taken its own options out.
+    QTest::newRow("two files") << offscreen + QStringList{"a.lvl", "b.lvl"} << none << 2 << QString()
+                               << "leveleditor: extra operand 'b.lvl'\n" + tryHelp;
+    QTest::newRow("unknown option") << offscreen + QStringList{"--bogus"} << none << 2 << QString()
+                                    << "leveleditor: unrecognized option '--bogus'\n" + tryHelp;
+    QTest::newRow("unknown short option") << QStringList{"-x", "-platform", "offscreen"} << none << 2 << QString()
+                                          << "leveleditor: unrecognized option '-x'\n" + tryHelp;
+    QTest::newRow("-- ends the options") << offscreen + QStringList{"--", "--bogus", "b.lvl"} << none << 2
+                                         << QString() << "leveleditor: extra operand 'b.lvl'\n" + tryHelp;
     QTest::newRow("unreachable X display")
         << QStringList() << bogusDisplay << 1 << QString()
         << QStringLiteral("leveleditor: cannot open a display (DISPLAY=:999)\n");

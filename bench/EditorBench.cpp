@@ -7,11 +7,19 @@
 //           before the next arrives, as at a gaming mouse's 1,000 reports a second;
 //           its cost per painted cell is taken on top of the press;
 //   start:  creating the editor window, showing it and its first complete paint;
-//           floor: a plain window with the same controls, shown and painted.
+//           floor: a plain window with the same controls, shown and painted;
+//   start/open: the same start with a painted level opened before the window
+//           shows, as `leveleditor FILE` does (reported beside start; the goal for
+//           opening is held by bench/measure-startup, on the whole process);
+//   undo:   undoing and redoing a stroke over all 2,720 cells, each painted into
+//           the backing store (reported, no floor);
+//   history: the heap the undo history holds after 10,000 strokes (reported).
 // Every figure first checks that its work really reaches the backing store.
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -22,8 +30,11 @@
 #include <vector>
 
 #include "CellLine.h"
+#include "EditHistory.h"
 #include "EditorBench.h"
 #include "GridGeometry.h"
+#include "LevelFileFormat.h"
+#include "ObjectKind.h"
 #include "PlainWindow.h"
 #include "TImage.h"
 #include "Unit1.h"
@@ -274,6 +285,108 @@ void BM_StartFloorClassicFrame(benchmark::State& state) {
   StartWindows(state, [] { return std::make_unique<PlainWindow>(PlainWindow::GroupFrame::Classic); });
 }
 BENCHMARK(BM_StartFloorClassicFrame)->Unit(benchmark::kMillisecond);
+
+// A level file with every kind in it, in a directory of its own.
+class PaintedLevelFile {
+ public:
+  PaintedLevelFile() {
+    LevelGrid grid;
+    grid.Reset();
+    for (int column = 1; column < GridColumns - 1; ++column) {
+      for (int row = 1; row < GridRows - 1; ++row) {
+        grid.Set({column, row}, ObjectKinds[static_cast<std::size_t>(column + row) % ObjectKinds.size()].code);
+      }
+    }
+    const LevelFileBytes bytes = EncodeLevel(grid);
+    QFile file(Path());
+    ok_ = file.open(QIODevice::WriteOnly) &&
+          file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+              static_cast<qint64>(bytes.size());
+  }
+  bool Ok() const { return ok_ && directory_.isValid(); }
+  QString Path() const { return directory_.filePath(QStringLiteral("painted.lvl")); }
+
+ private:
+  QTemporaryDir directory_;
+  bool ok_ = false;
+};
+
+void BM_StartEditorWithLevel(benchmark::State& state) {
+  const PaintedLevelFile level;
+  if (!level.Ok()) return state.SkipWithError("cannot write the level file");
+  {
+    TForm1 form;
+    if (form.OpenAtStart(level.Path())) return state.SkipWithError("the level did not open");
+    ShowAndPaint(&form);
+    // Cell (1, 3) holds a wall: (1 + 3) % 4 picks the first kind.
+    if (BackingStorePixel(form.findChild<TImage*>(QStringLiteral("Image1")), {15, 35}) != qRgb(255, 0, 0)) {
+      return state.SkipWithError("the opened level did not reach the backing store");
+    }
+  }
+  StartWindows(state, [&level] {
+    auto form = std::make_unique<TForm1>();
+    form->OpenAtStart(level.Path());
+    return form;
+  });
+}
+BENCHMARK(BM_StartEditorWithLevel)->Unit(benchmark::kMillisecond);
+
+// A stroke over every cell of the grid, row by row, as one press and its moves.
+void StrokeOverEveryCell(const Mouse& mouse) {
+  mouse.Press(CellCentre({0, 0}));
+  for (int row = 0; row < GridRows; ++row) {
+    const bool rightward = row % 2 == 0;
+    mouse.Move(CellCentre({rightward ? 0 : GridColumns - 1, row}));
+    mouse.Move(CellCentre({rightward ? GridColumns - 1 : 0, row}));
+  }
+  mouse.Release(CellCentre({0, GridRows - 1}));
+  PaintPending();
+}
+
+void BM_UndoRedoFullStroke(benchmark::State& state) {
+  ShownEditor editor;  // walls are painted
+  StrokeOverEveryCell(Mouse(editor.image));
+  const QPoint inside = CellCentre({30, 20});
+  if (BackingStorePixel(editor.image, inside) != qRgb(255, 0, 0)) return state.SkipWithError("the stroke did not paint");
+  editor.form.Undo();
+  PaintPending();
+  if (BackingStorePixel(editor.image, inside) != qRgb(255, 255, 255)) {
+    return state.SkipWithError("the undo did not reach the backing store");
+  }
+  editor.form.Redo();
+  PaintPending();
+  for (auto _ : state) {
+    editor.form.Undo();
+    PaintPending();
+    editor.form.Redo();
+    PaintPending();
+  }
+  state.counters["cells"] = 2 * (CellCount - 212);  // the walls were walls already
+}
+BENCHMARK(BM_UndoRedoFullStroke)->Unit(benchmark::kMicrosecond);
+
+// The memory of a long session: 10,000 strokes of 10 cells each, every stroke
+// changing its cells, kept by the history as the editor keeps them.
+void BM_HistoryOfTenThousandStrokes(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    EditHistory history;
+    for (int stroke = 0; stroke < 10000; ++stroke) {
+      history.BeginStep();
+      const int row = 1 + stroke % (GridRows - 2);
+      for (int i = 0; i < 10; ++i) {
+        history.RecordCell({1 + (stroke + i) % (GridColumns - 2), row}, stroke % 2 ? EmptyCode : GoldCode,
+                           stroke % 2 ? GoldCode : EmptyCode);
+      }
+      history.EndStep();
+    }
+    bytes = history.HeapBytes();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["KiB"] = static_cast<double>(bytes) / 1024;
+  state.counters["B/stroke"] = static_cast<double>(bytes) / 10000;
+}
+BENCHMARK(BM_HistoryOfTenThousandStrokes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

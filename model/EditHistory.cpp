@@ -19,7 +19,7 @@ void EditHistory::RecordCell(Cell cell, CellCode before, CellCode after) {
 void EditHistory::RecordName(std::string before, std::string after) {
   if (before == after) return;
   if (!open_) open_.emplace();
-  open_->name = NameChange{std::move(before), std::move(after)};
+  open_->name = std::make_unique<NameChange>(NameChange{std::move(before), std::move(after)});
 }
 
 namespace {
@@ -77,7 +77,7 @@ std::size_t EditHistory::HeapBytes() const {
   std::size_t bytes = (done_.capacity() + undone_.capacity()) * sizeof(EditStep);
   const auto stepBytes = [](const EditStep& step) {
     std::size_t total = step.changes.capacity() * sizeof(CellChange);
-    if (step.name) total += step.name->before.capacity() + step.name->after.capacity();
+    if (step.name) total += sizeof(NameChange) + step.name->before.capacity() + step.name->after.capacity();
     return total;
   };
   for (const EditStep& step : done_) bytes += stepBytes(step);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ struct EditStep {
   // In the order they were made; once the step is closed, one per cell, each from
   // the cell's code before the step to its code after it.
   std::vector<CellChange> changes;
-  std::optional<NameChange> name;
+  // Rare, so held apart: a step costs a pointer for it, not two strings.
+  std::unique_ptr<NameChange> name;
 
   bool Empty() const { return changes.empty() && !name; }
 };

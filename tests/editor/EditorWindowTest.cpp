@@ -176,12 +176,12 @@ class EditorWindowTest : public QObject {
   }
 
   // The controls follow one another in the table's tab order; the Tab key stops
-  // at the checked radio button only.
+  // at the checked radio button only, and at the drawing area after Edit1.
   void tabOrder_data() {
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("at start") << "" << QStringList({"RBleer", "BSpeichern", "Edit1", "BEnde"});
-    QTest::newRow("Gold chosen") << "RBGold" << QStringList({"RBGold", "BSpeichern", "Edit1", "BEnde"});
+    QTest::newRow("at start") << "" << QStringList({"RBleer", "BSpeichern", "Edit1", "Image1", "BEnde"});
+    QTest::newRow("Gold chosen") << "RBGold" << QStringList({"RBGold", "BSpeichern", "Edit1", "Image1", "BEnde"});
   }
   void tabOrder() {
     QFETCH(QString, checked);

@@ -3,9 +3,7 @@
 
 #include <QFile>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QMetaObject>
-#include <QTranslator>
 #include <cstdio>
 
 #include "InformationOptions.h"
@@ -39,13 +37,6 @@ int main(int argc, char** argv) {
   if (arguments.usageError) {
     std::fputs(arguments.usageError->c_str(), stderr);
     return 2;
-  }
-  // Qt's own texts (the edit box's context menu, the message box's button) in
-  // German, whatever the locale, as the whole window is German. Without the
-  // translation installed they stay English and the editor works all the same.
-  QTranslator qtTexts;
-  if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(&qtTexts);
   }
   // Lets desktops match the window to its launcher entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.leveleditor.Leveleditor"));

@@ -638,8 +638,10 @@ class EditorWindowTest : public QObject {
   EventLoopWatchdog watchdog_;
 };
 
-// The tests of opening levels and of undo, in OpenAndUndoTest.cpp.
+// The tests of opening levels and of undo, in OpenAndUndoTest.cpp, and of the
+// keyboard and accessibility, in KeyboardAndAccessibilityTest.cpp.
 int RunOpenAndUndoTests(int argc, char** argv);
+int RunKeyboardAndAccessibilityTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
@@ -653,6 +655,7 @@ int main(int argc, char** argv) {
     status |= QTest::qExec(&test, argc, argv);
   }
   status |= RunOpenAndUndoTests(argc, argv);
+  status |= RunKeyboardAndAccessibilityTests(argc, argv);
   return status;
 }
 

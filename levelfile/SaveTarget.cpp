@@ -17,8 +17,6 @@
 namespace leveleditor {
 namespace {
 
-[[noreturn]] void ThrowErrno(int errnum) { throw EInOutError::FromErrno(errnum); }
-
 struct stat StatOf(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0) ThrowErrno(errno);

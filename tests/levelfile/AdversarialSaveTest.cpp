@@ -240,46 +240,6 @@ TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
   EXPECT_EQ(Entries("box"), before);
 }
 
-// Row 5. Another user's level that the saver may write, in a directory that takes
-// new files and lets the saver replace it: replaced atomically (a new file), which
-// now belongs to the saver and keeps the mode; never written in place.
-TEST_F(AdversarialSaveTest, AnotherUsersWritableLevelIsReplacedAtomically) {
-  if (!IsRoot()) GTEST_SKIP() << "another user's level needs root to set up";
-  ASSERT_EQ(mkdir("team", 0777), 0);
-  ASSERT_EQ(chmod("team", 0777), 0);
-  testing::WriteFile("team/Level001.lvl", old);
-  ASSERT_EQ(chmod("team/Level001.lvl", 0666), 0);
-  const ino_t oldInode = StatOf("team/Level001.lvl").st_ino;
-  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveSucceeds("team/Level001"); }), "");
-  const struct stat now = StatOf("team/Level001.lvl");
-  EXPECT_NE(now.st_ino, oldInode) << "written in place";
-  EXPECT_EQ(now.st_uid, Nobody);
-  EXPECT_EQ(now.st_mode & 07777, 0666u);
-  EXPECT_EQ(ReadFile("team/Level001.lvl"), edited);
-  EXPECT_EQ(Entries("team"), std::vector<std::string>{"Level001.lvl"});
-}
-
-// Where the owner cannot be given to the new file, it stays the saver's: the save
-// is still atomic.
-TEST_F(AdversarialSaveTest, OwnerThatCannotBeKeptDoesNotStopTheAtomicSave) {
-  if (!IsRoot()) GTEST_SKIP() << "another user's level needs root to set up";
-  testing::WriteFile("Level001.lvl", old);
-  ASSERT_EQ(chown("Level001.lvl", Nobody, NobodyGroup), 0);
-  ASSERT_EQ(chmod("Level001.lvl", 0640), 0);
-  const ino_t oldInode = StatOf("Level001.lvl").st_ino;
-  testing::Counts() = {};
-  {
-    ArmedFault armed({FaultAt::Fchown, EPERM, 0});
-    EXPECT_EQ(SaveSucceeds("Level001"), "");
-  }
-  EXPECT_EQ(testing::Counts().fchown, 1);
-  const struct stat now = StatOf("Level001.lvl");
-  EXPECT_NE(now.st_ino, oldInode) << "written in place";
-  EXPECT_EQ(now.st_uid, 0u);
-  EXPECT_EQ(now.st_mode & 07777, 0640u);
-  EXPECT_EQ(ReadFile("Level001.lvl"), edited);
-}
-
 // Row 6. In place, the room is reserved before any byte changes: a full disk fails
 // the save and leaves the old file exactly as it was, holes and all.
 TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "BoundedRead.h"
 #include "CheckedFile.h"
 #include "CommandLine.h"
+#include "FileContentsWriter.h"
 #include "IoError.h"
 #include "Json.h"
 #include "LevelCheck.h"

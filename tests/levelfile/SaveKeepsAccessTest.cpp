@@ -138,7 +138,9 @@ TEST_P(SaveKeepsAccess, OwnerGroupModeAclAndAttributesStay) {
   EXPECT_EQ(InodeOf("dir/level.lvl") == inode, c.road == Road::InPlace) << "the other road was taken";
   EXPECT_EQ(Entries("dir"), entries);
   for (const std::string& name : entries) {
-    if (InodeOf("dir/" + name) == InodeOf("dir/level.lvl")) EXPECT_EQ(ReadFile("dir/" + name), edited) << name;
+    if (InodeOf("dir/" + name) == InodeOf("dir/level.lvl")) {
+      EXPECT_EQ(ReadFile("dir/" + name), edited) << name;
+    }
   }
 }
 

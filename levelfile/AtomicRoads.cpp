@@ -153,7 +153,7 @@ int TakePlace(int fd, const SaveTarget& target, bool replace) {
 // The new file for the target, without a name until it is complete; where the
 // file system cannot make unnamed files, the whole road goes through a temporary
 // name instead.
-Outcome MakeNewFile(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
+Outcome MakeNewFile(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata, bool temporaryNameAllowed) {
   // A brand-new file is made with the usual 0666, so that the umask and the
   // directory's default ACL decide its mode, as for any new file; nobody can open
   // a file without a name. A replacement starts owner-only.
@@ -161,8 +161,9 @@ Outcome MakeNewFile(const SaveTarget& target, Bytes bytes, const FileMetadata* m
     return openat(target.directory.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, metadata ? 0600 : 0666);
   }));
   if (!fd.Valid()) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return ThroughTemporaryName(target, bytes, metadata);
-    return {errno, Stage::Fill};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno, Stage::Fill};
+    if (!temporaryNameAllowed) return {EPERM, Stage::Fill};
+    return ThroughTemporaryName(target, bytes, metadata);
   }
   if (const int errnum = WriteFully(fd.Get(), std::as_bytes(bytes))) return {errnum, Stage::Fill};
   if (metadata) {
@@ -190,8 +191,8 @@ bool InPlaceGetsRound(const Outcome& outcome) {
 
 }  // namespace
 
-bool CreateNewFile(const SaveTarget& target, Bytes bytes) {
-  const Outcome outcome = MakeNewFile(target, bytes, nullptr);
+bool CreateNewFile(const SaveTarget& target, const SaveRoad& road, Bytes bytes) {
+  const Outcome outcome = MakeNewFile(target, bytes, nullptr, road.temporaryNameAllowed);
   if (outcome.errnum == EEXIST && outcome.stage == Stage::Place) return false;
   ThrowIfFailed(outcome.errnum);
   FlushDirectory(target);
@@ -199,7 +200,7 @@ bool CreateNewFile(const SaveTarget& target, Bytes bytes) {
 }
 
 bool ReplaceAtomically(const SaveTarget& target, const FileMetadata& metadata, Bytes bytes) {
-  const Outcome outcome = MakeNewFile(target, bytes, &metadata);
+  const Outcome outcome = MakeNewFile(target, bytes, &metadata, true);
   if (InPlaceGetsRound(outcome)) return false;
   ThrowIfFailed(outcome.errnum);
   FlushDirectory(target);

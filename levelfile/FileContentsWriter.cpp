@@ -72,7 +72,7 @@ void PutContents(const std::string& path, std::span<const std::uint8_t> bytes, I
       case Road::Refuse:
         ThrowErrno(road.refusal);
       case Road::Create:
-        if (CreateNewFile(target, bytes)) return;
+        if (CreateNewFile(target, road, bytes)) return;
         if (intent == Intent::CreateOnly) ThrowErrno(EEXIST);
         break;  // taken meanwhile: look again
       case Road::ReplaceAtomically:

@@ -11,13 +11,19 @@
 namespace leveleditor {
 namespace {
 
-SaveRoad Refuse(int errnum) { return SaveRoad{Road::Refuse, errnum, {}, false, {}}; }
+SaveRoad Refuse(int errnum) { return SaveRoad{Road::Refuse, errnum, {}, false, {}, false}; }
 
 // The kernel's own attributes of a file: append-only, immutable, mount point.
 std::uint64_t AttributesOf(int fd) {
   struct statx info {};
   if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &info) != 0) return 0;
   return info.stx_attributes & info.stx_attributes_mask;
+}
+
+// Whether a name made in the directory can be removed again: not in an
+// append-only or immutable one.
+bool TemporaryNameAllowed(const SaveTarget& target) {
+  return (AttributesOf(target.directory.Get()) & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) == 0;
 }
 
 // Whether the saver may remove the old name from the directory and put a new file
@@ -27,7 +33,7 @@ std::uint64_t AttributesOf(int fd) {
 // the directory's owner (or root) replace the file.
 bool DirectoryTakesReplace(const SaveTarget& target, const struct stat& directory) {
   if (faccessat(target.directory.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
-  if ((AttributesOf(target.directory.Get()) & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0) return false;
+  if (!TemporaryNameAllowed(target)) return false;
   const uid_t saver = geteuid();
   const bool stickyKeepsOut = (directory.st_mode & S_ISVTX) != 0 && saver != 0 && saver != directory.st_uid &&
                               saver != target.existing->st_uid;
@@ -52,7 +58,7 @@ FileDescriptor OpenExisting(const SaveTarget& target, bool& readable) {
 }  // namespace
 
 SaveRoad ChooseRoad(const SaveTarget& target) {
-  if (!target.existing) return SaveRoad{Road::Create, 0, {}, false, {}};
+  if (!target.existing) return SaveRoad{Road::Create, 0, {}, false, {}, TemporaryNameAllowed(target)};
   const struct stat& old = *target.existing;
   // Only a regular file is written; nothing else is opened for writing, so a FIFO
   // cannot block the save and a device node is never lost.

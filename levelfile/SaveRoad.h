@@ -22,6 +22,9 @@ struct SaveRoad {
   FileDescriptor file;
   bool fileReadable = false;
   FileMetadata metadata;
+  // Whether a temporary name may be made in the directory: not where it could
+  // never be removed again (an append-only directory).
+  bool temporaryNameAllowed = true;
 };
 
 // Looks at the target once and chooses its road. A save never changes who may

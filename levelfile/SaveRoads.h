@@ -13,8 +13,9 @@ namespace leveleditor {
 
 // A new file appears under the target's name holding every byte, or nothing
 // does. Returns false, leaving nothing behind, where something has taken the
-// name meanwhile; never replaces it.
-bool CreateNewFile(const SaveTarget& target, std::span<const std::uint8_t> bytes);
+// name meanwhile; never replaces it. Where the file system makes no unnamed files
+// and the directory allows no temporary name (`road`), refuses with EPERM.
+bool CreateNewFile(const SaveTarget& target, const SaveRoad& road, std::span<const std::uint8_t> bytes);
 
 // A new file, given `metadata`, takes the old one's place by a rename. Returns
 // false, leaving nothing behind and the old file as it was, where the metadata

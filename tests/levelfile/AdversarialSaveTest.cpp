@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -347,6 +349,54 @@ TEST_F(AdversarialSaveTest, ReadOnlyLevelIsRefusedToItsOwner) {
     EXPECT_EQ(ReadFile("mine/Level001.lvl"), edited);
     EXPECT_EQ(StatOf("mine/Level001.lvl").st_mode & 07777, 0444u);
   }
+}
+
+// A symbolic link is followed by its text where /proc cannot say where the kernel
+// went: /proc not mounted (a minimal container), or a directory deeper than
+// PATH_MAX, whose name /proc cannot give. The save goes through, to the link's
+// target, and the link stays.
+TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
+  // A chain of directories whose path is longer than PATH_MAX, made one step at a
+  // time from the descriptor of the one before (no call takes the whole path).
+  std::string deep = ".";
+  int directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; deep.size() <= PATH_MAX + 100; ++i) {
+    const std::string name(200, static_cast<char>('a' + i % 26));
+    ASSERT_EQ(mkdirat(directory, name.c_str(), 0755), 0) << std::strerror(errno);
+    const int next = openat(directory, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(directory);
+    directory = next;
+    deep += "/" + name;
+  }
+  ASSERT_EQ(symlinkat("sibling.lvl", directory, "link.lvl"), 0);
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  testing::WriteFile("real/level.lvl", old);
+  ASSERT_EQ(symlink("real/level.lvl", "link.lvl"), 0);
+
+  EXPECT_EQ(SaveSucceeds(deep + "/link"), "");
+  const int saved = openat(directory, "sibling.lvl", O_RDONLY | O_CLOEXEC);
+  Bytes bytes(edited.size() + 1);
+  EXPECT_EQ(read(saved, bytes.data(), bytes.size()), static_cast<ssize_t>(edited.size()));
+  bytes.resize(edited.size());
+  EXPECT_EQ(bytes, edited);
+  struct stat link {};
+  EXPECT_EQ(fstatat(directory, "link.lvl", &link, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  close(saved);
+  close(directory);
+
+  if (!IsRoot()) return;  // unmounting /proc in a mount namespace of its own needs root
+  const std::string outcome = RunInChild(As::Self, [] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      return std::string("skip");
+    }
+    return SaveSucceeds("link");
+  });
+  if (outcome == "skip") GTEST_SKIP() << "cannot unmount /proc in a mount namespace here";
+  EXPECT_EQ(outcome, "");
+  EXPECT_EQ(ReadFile("real/level.lvl"), edited);
+  EXPECT_TRUE(S_ISLNK(StatOf("link.lvl").st_mode));
 }
 
 // Row 10. A NUL in the name (a text field can hold one) fails with 123 and writes

@@ -74,8 +74,10 @@ SaveRoad ChooseRoad(const SaveTarget& target) {
   if (now.st_ino != old.st_ino || now.st_dev != old.st_dev) return Refuse(EACCES);
   if (const int errnum = ReadMetadata(road.file.Get(), now, road.metadata)) return Refuse(errnum);
 
-  const bool replaceable = now.st_nlink == 1 && (AttributesOf(road.file.Get()) & STATX_ATTR_MOUNT_ROOT) == 0 &&
-                           DirectoryTakesReplace(target, directory) && SaverCanReproduce(road.metadata, directory);
+  const bool oneName = now.st_nlink == 1;  // a replace would part it from its other names
+  const bool mountPoint = (AttributesOf(road.file.Get()) & STATX_ATTR_MOUNT_ROOT) != 0;
+  const bool replaceable = oneName && !mountPoint && DirectoryTakesReplace(target, directory) &&
+                           SaverCanReproduce(road.metadata, directory);
   road.road = replaceable ? Road::ReplaceAtomically : Road::WriteInPlace;
   return road;
 }

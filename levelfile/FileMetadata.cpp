@@ -26,6 +26,7 @@ int ListAttributes(int fd, std::vector<char>& names) {
     const ssize_t size = flistxattr(fd, nullptr, 0);
     if (size < 0) return errno == ENOTSUP ? 0 : errno;
     names.resize(static_cast<std::size_t>(size));
+    if (size == 0) return 0;  // the usual case: none
     const ssize_t got = flistxattr(fd, names.data(), names.size());
     if (got >= 0) {
       names.resize(static_cast<std::size_t>(got));

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       {"save", "BM_SaveLevel", "BM_SaveFloor", 1.3},
       {"save/disk", "BM_SaveLevelDisk/real_time", "BM_SaveFloorDisk/real_time", 1.3},
       {"save/rec", "BM_SaveLevel", "BM_SaveRecordByRecord", 1.0},
+      {"save/acl", "BM_SaveLevelAcl", "BM_SaveLevel", 1.3},
   };
   const std::vector<Increment> increments{
       {"stroke", "BM_StrokeEditor", "BM_PressEditor", leveleditor::StrokeCellsBeyondPress(), 1e-6},

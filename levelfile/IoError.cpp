@@ -9,6 +9,8 @@ EInOutError::EInOutError(int errorCode, int systemErrno)
 
 EInOutError EInOutError::FromErrno(int errnum) { return EInOutError(IoErrorFromErrno(errnum), errnum); }
 
+void ThrowErrno(int errnum) { throw EInOutError::FromErrno(errnum); }
+
 std::string IoErrorText(int errorCode) {
   switch (errorCode) {
     case ErrorFileNotFound: return "Datei nicht gefunden";

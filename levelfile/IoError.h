@@ -35,6 +35,13 @@ class EInOutError : public std::runtime_error {
   int systemErrno_;
 };
 
+// Throws the EInOutError of a failed system call's errno.
+[[noreturn]] void ThrowErrno(int errnum);
+// The same for an errno that may be 0, meaning success: then returns.
+inline void ThrowIfFailed(int errnum) {
+  if (errnum != 0) ThrowErrno(errnum);
+}
+
 // The text shown for an error number, UTF-8.
 std::string IoErrorText(int errorCode);
 

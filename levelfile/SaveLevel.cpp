@@ -1,20 +1,14 @@
 #include "SaveLevel.h"
 
-#include "AtomicFile.h"
+#include "FileContentsWriter.h"
 #include "LevelFileFormat.h"
 
 namespace leveleditor {
 
-void WriteLevelFile(const std::string& path, const LevelGrid& grid) {
-  const LevelFileBytes bytes = EncodeLevel(grid);
-  ReplaceFileContents(path, bytes);
-}
+void WriteLevelFile(const std::string& path, const LevelGrid& grid) { ReplaceFileContents(path, EncodeLevel(grid)); }
 
-void CreateLevelFile(const std::string& path, const LevelGrid& grid) {
-  const LevelFileBytes bytes = EncodeLevel(grid);
-  CreateFileContents(path, bytes);
-}
+void CreateLevelFile(const std::string& path, const LevelGrid& grid) { CreateFileContents(path, EncodeLevel(grid)); }
 
-void SaveLevel(const std::string& levelName) { WriteLevelFile(levelName + LevelFileExtension, Level); }
+void SaveLevel(const std::string& levelName) { ReplaceFileContents(levelName + LevelFileExtension, EncodeLevel(Level)); }
 
 }  // namespace leveleditor

@@ -17,8 +17,6 @@
 namespace leveleditor {
 namespace {
 
-[[noreturn]] void ThrowErrno(int errnum) { throw EInOutError::FromErrno(errnum); }
-
 struct stat StatOf(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0) ThrowErrno(errno);
@@ -93,19 +91,22 @@ FileDescriptor OpenDirectoryWithoutLinks(const std::string& directoryPath, bool&
       readable = access == O_RDONLY;
       return FileDescriptor(static_cast<int>(fd));
     }
-    if (errno == ELOOP || errno == ENOSYS || errno == EXDEV) return FileDescriptor();
+    if (errno == ELOOP || errno == ENOSYS || errno == EXDEV || errno == ENAMETOOLONG) return FileDescriptor();
     if (errno != EACCES || access == O_PATH) ThrowErrno(errno);
   }
   return FileDescriptor();
 }
 
 // Where the kernel found an open file: its directory and its name there, checked
-// against a rename or removal in the meantime (then nothing is returned).
-std::optional<SaveTarget> LocateOpenFile(int fd, const struct stat& info) {
+// against a rename or removal in the meantime (then nothing is returned). Sets
+// `unknown` where /proc cannot tell (it is not mounted, or the name is longer
+// than PATH_MAX).
+std::optional<SaveTarget> LocateOpenFile(int fd, const struct stat& info, bool& unknown) {
   std::string where(PATH_MAX, '\0');
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t length = readlink(self.c_str(), where.data(), where.size());
-  if (length < 0) ThrowErrno(errno);
+  unknown = length < 0;
+  if (unknown) return std::nullopt;
   where.resize(static_cast<std::size_t>(length));
   const auto slash = where.rfind('/');
   if (where.empty() || where.front() != '/' || slash == std::string::npos) return std::nullopt;
@@ -141,7 +142,23 @@ SaveTarget OpenDirectoryOf(const std::string& path) {
   return target;
 }
 
-std::optional<SaveTarget> TryFind(const std::string& path) {
+// The path that the symbolic link `name` in the directory of `path` leads to,
+// from its text: how a link is followed where /proc cannot say where the kernel
+// went. A relative text is joined to the directory part of `path`.
+std::string PathThroughLink(const std::string& path, int directory, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = readlinkat(directory, name.c_str(), text.data(), text.size());
+  if (length < 0) ThrowErrno(errno);
+  text.resize(static_cast<std::size_t>(length));
+  if (text.front() == '/') return text;
+  const auto slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1)) + "/" + text;
+}
+
+constexpr int MaxLinks = 40;  // as the kernel follows at most 40 links in a lookup
+
+std::optional<SaveTarget> TryFind(const std::string& path, int linksFollowed = 0) {
+  if (linksFollowed > MaxLinks) ThrowErrno(ELOOP);
   SaveTarget target = OpenDirectoryOf(path);
   const std::string& last = target.name;
 
@@ -159,11 +176,18 @@ std::optional<SaveTarget> TryFind(const std::string& path) {
     if (!found.Valid()) ThrowErrno(errno);
   }
   const struct stat info = StatOf(found.Get());
-  if (!followed) {
+  // Anything but a regular file is refused for what it is (a pipe behind
+  // /dev/stdout, a directory) without being looked for by name; a file without
+  // a name (a descriptor of a deleted file) has no name to save under.
+  if (!followed || !S_ISREG(info.st_mode)) {
     target.existing = info;
     return target;
   }
-  return LocateOpenFile(found.Get(), info);
+  if (info.st_nlink == 0) ThrowErrno(ENOENT);
+  bool unknown = false;
+  std::optional<SaveTarget> located = LocateOpenFile(found.Get(), info, unknown);
+  if (!unknown) return located;
+  return TryFind(PathThroughLink(path, target.directory.Get(), last), linksFollowed + 1);
 }
 
 // Opens the directory for reading where it was found only as a path, so that it

@@ -1,5 +1,6 @@
 #include "Unsplittable.h"
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,18 +14,28 @@ namespace leveleditor {
 int RunUnsplittable(const std::function<int()>& step) {
   sigset_t all, previous;
   sigfillset(&all);
-  if (sigprocmask(SIG_SETMASK, &all, &previous) != 0) return step();
+  if (pthread_sigmask(SIG_SETMASK, &all, &previous) != 0) return step();
+  // The child's answer, written into the memory vfork shares; what it holds if
+  // the child is killed before the step is done.
+  volatile int result = ECANCELED;
   const pid_t child = vfork();
-  if (child == 0) _exit(step());
+  if (child == 0) {
+    // Out of the saver's process group and session, so that a kill of the group
+    // meets only the saver.
+    setsid();
+    result = step();
+    _exit(0);
+  }
   const int forkErrno = errno;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (child < 0) {
     if (forkErrno == ENOMEM || forkErrno == EAGAIN || forkErrno == ENOSYS) return step();
     return forkErrno;
   }
-  int status = 0;
-  if (RetryOnEintr([&] { return waitpid(child, &status, __WALL); }) < 0) return errno;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
+  // vfork returns only once the child has exited: its answer is final. Reaping
+  // only frees its slot; where SIGCHLD is ignored the kernel has done so (ECHILD).
+  RetryOnEintr([&] { return waitpid(child, nullptr, __WALL); });
+  return result;
 }
 
 }  // namespace leveleditor

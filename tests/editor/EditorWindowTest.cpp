@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <sys/resource.h>
+
 #include <array>
 #include <cmath>
 #include <random>
@@ -557,6 +559,50 @@ class EditorWindowTest : public QObject {
     QFile file(QDir(directory.path()).filePath(QStringLiteral("Level004.lvl")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == expected.FileBytes());
+  }
+
+  // Under a file-size limit too small for a level (ulimit -f 4, handed down by
+  // whoever started the editor), "Speichern" reports it in the box instead of the
+  // editor dying of SIGXFSZ; the previous file is as it was, and once the limit is
+  // gone the next save goes through.
+  void saveUnderFileSizeLimitShowsReport() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    CurrentDirectory inside(directory.path());
+    Window w;
+    QVERIFY(w.Complete());
+    w.TypeLevelName(QStringLiteral("Level005"));
+    MessageBoxWatcher watcher;
+    QTest::mouseClick(w.save, Qt::LeftButton);  // the previous level: the blank one
+    QFile file(QDir(directory.path()).filePath(QStringLiteral("Level005.lvl")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray previous = file.readAll();
+    file.close();
+    QVERIFY(w.Choose("RBGold"));
+    w.Press(Qt::LeftButton, {55, 25});
+    w.Release(Qt::LeftButton, {55, 25});
+
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit fourKiB = before;
+    fourKiB.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &fourKiB), 0);
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+    QCOMPARE(watcher.seen.size(), 1);
+    QCOMPARE(watcher.seen[0].text, QStringLiteral("Zu wenig Speicherplatz."));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == previous);
+    file.close();
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    QCOMPARE(watcher.seen.size(), 1);
+    ExpectedGrid expected;
+    expected(5, 2) = 5;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == expected.FileBytes());
+    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({"Level005.lvl"}));
   }
 
   // A long seeded storm of presses, double-clicks, drags, moves and releases with

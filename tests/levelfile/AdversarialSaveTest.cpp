@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -240,46 +242,6 @@ TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
   EXPECT_EQ(Entries("box"), before);
 }
 
-// Row 5. Another user's level that the saver may write, in a directory that takes
-// new files and lets the saver replace it: replaced atomically (a new file), which
-// now belongs to the saver and keeps the mode; never written in place.
-TEST_F(AdversarialSaveTest, AnotherUsersWritableLevelIsReplacedAtomically) {
-  if (!IsRoot()) GTEST_SKIP() << "another user's level needs root to set up";
-  ASSERT_EQ(mkdir("team", 0777), 0);
-  ASSERT_EQ(chmod("team", 0777), 0);
-  testing::WriteFile("team/Level001.lvl", old);
-  ASSERT_EQ(chmod("team/Level001.lvl", 0666), 0);
-  const ino_t oldInode = StatOf("team/Level001.lvl").st_ino;
-  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveSucceeds("team/Level001"); }), "");
-  const struct stat now = StatOf("team/Level001.lvl");
-  EXPECT_NE(now.st_ino, oldInode) << "written in place";
-  EXPECT_EQ(now.st_uid, Nobody);
-  EXPECT_EQ(now.st_mode & 07777, 0666u);
-  EXPECT_EQ(ReadFile("team/Level001.lvl"), edited);
-  EXPECT_EQ(Entries("team"), std::vector<std::string>{"Level001.lvl"});
-}
-
-// Where the owner cannot be given to the new file, it stays the saver's: the save
-// is still atomic.
-TEST_F(AdversarialSaveTest, OwnerThatCannotBeKeptDoesNotStopTheAtomicSave) {
-  if (!IsRoot()) GTEST_SKIP() << "another user's level needs root to set up";
-  testing::WriteFile("Level001.lvl", old);
-  ASSERT_EQ(chown("Level001.lvl", Nobody, NobodyGroup), 0);
-  ASSERT_EQ(chmod("Level001.lvl", 0640), 0);
-  const ino_t oldInode = StatOf("Level001.lvl").st_ino;
-  testing::Counts() = {};
-  {
-    ArmedFault armed({FaultAt::Fchown, EPERM, 0});
-    EXPECT_EQ(SaveSucceeds("Level001"), "");
-  }
-  EXPECT_EQ(testing::Counts().fchown, 1);
-  const struct stat now = StatOf("Level001.lvl");
-  EXPECT_NE(now.st_ino, oldInode) << "written in place";
-  EXPECT_EQ(now.st_uid, 0u);
-  EXPECT_EQ(now.st_mode & 07777, 0640u);
-  EXPECT_EQ(ReadFile("Level001.lvl"), edited);
-}
-
 // Row 6. In place, the room is reserved before any byte changes: a full disk fails
 // the save and leaves the old file exactly as it was, holes and all.
 TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
@@ -387,6 +349,54 @@ TEST_F(AdversarialSaveTest, ReadOnlyLevelIsRefusedToItsOwner) {
     EXPECT_EQ(ReadFile("mine/Level001.lvl"), edited);
     EXPECT_EQ(StatOf("mine/Level001.lvl").st_mode & 07777, 0444u);
   }
+}
+
+// A symbolic link is followed by its text where /proc cannot say where the kernel
+// went: /proc not mounted (a minimal container), or a directory deeper than
+// PATH_MAX, whose name /proc cannot give. The save goes through, to the link's
+// target, and the link stays.
+TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
+  // A chain of directories whose path is longer than PATH_MAX, made one step at a
+  // time from the descriptor of the one before (no call takes the whole path).
+  std::string deep = ".";
+  int directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; deep.size() <= PATH_MAX + 100; ++i) {
+    const std::string name(200, static_cast<char>('a' + i % 26));
+    ASSERT_EQ(mkdirat(directory, name.c_str(), 0755), 0) << std::strerror(errno);
+    const int next = openat(directory, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(directory);
+    directory = next;
+    deep += "/" + name;
+  }
+  ASSERT_EQ(symlinkat("sibling.lvl", directory, "link.lvl"), 0);
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  testing::WriteFile("real/level.lvl", old);
+  ASSERT_EQ(symlink("real/level.lvl", "link.lvl"), 0);
+
+  EXPECT_EQ(SaveSucceeds(deep + "/link"), "");
+  const int saved = openat(directory, "sibling.lvl", O_RDONLY | O_CLOEXEC);
+  Bytes bytes(edited.size() + 1);
+  EXPECT_EQ(read(saved, bytes.data(), bytes.size()), static_cast<ssize_t>(edited.size()));
+  bytes.resize(edited.size());
+  EXPECT_EQ(bytes, edited);
+  struct stat link {};
+  EXPECT_EQ(fstatat(directory, "link.lvl", &link, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  close(saved);
+  close(directory);
+
+  if (!IsRoot()) return;  // unmounting /proc in a mount namespace of its own needs root
+  const std::string outcome = RunInChild(As::Self, [] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      return std::string("skip");
+    }
+    return SaveSucceeds("link");
+  });
+  if (outcome == "skip") GTEST_SKIP() << "cannot unmount /proc in a mount namespace here";
+  EXPECT_EQ(outcome, "");
+  EXPECT_EQ(ReadFile("real/level.lvl"), edited);
+  EXPECT_TRUE(S_ISLNK(StatOf("link.lvl").st_mode));
 }
 
 // Row 10. A NUL in the name (a text field can hold one) fails with 123 and writes

@@ -1,12 +1,13 @@
 // Saves killed with SIGKILL at random instants: a driver process saves two levels
-// in turn, in a loop, until it is killed; then the file must hold, byte for byte,
-// the level it held before or one of the two, and no temporary file may remain
-// (outside the in-place case, which makes none). Prints its figures.
+// in turn, in a loop, until it is killed (alone, or with its whole process
+// group); then the file must hold, byte for byte, the level it held before or one
+// of the two, and no temporary file may remain. Prints its figures.
 
 #include <gtest/gtest.h>
 
 #include <grp.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,12 +56,20 @@ constexpr int KillsPerKind = 100;
 constexpr int KillsPerKind = 300;
 #endif
 
-enum class Kind { OwnFile, OtherUsersFileInStickyDirectory, ReadOnlyDirectory, SymbolicLink };
+enum class Kind {
+  OwnFile,
+  OtherUsersFileInStickyDirectory,
+  ReadOnlyDirectory,
+  SymbolicLink,
+  BindMountedFile,
+  AppendOnlyDirectory
+};
 
 struct KindCase {
   const char* what;
   Kind kind;
   const char* name;
+  bool groupKilled = false;  // the kill meets the driver's whole process group
   friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -138,9 +147,21 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
     std::optional<std::string> previous;
   };
 
+  // Undone before the scratch directory goes: the bind mount, the append-only flag.
+  struct Restore {
+    std::string& unmount;
+    std::string& appendOnly;
+    ~Restore() {
+      if (!unmount.empty()) umount(unmount.c_str());
+      if (!appendOnly.empty()) (void)!std::system(("chattr -a " + appendOnly).c_str());
+    }
+  };
+
   OnTmpfs onTmpfs;
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
+  std::string unmount, appendOnly;
+  Restore restore{unmount, appendOnly};
   LevelGrid initial, first, second;
   DriverState* state = nullptr;
 };
@@ -149,6 +170,8 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   const Kind kind = GetParam().kind;
   const bool root = geteuid() == 0;
   if (kind == Kind::OtherUsersFileInStickyDirectory && !root) GTEST_SKIP() << "another user's file needs root";
+  if (kind == Kind::BindMountedFile && !root) GTEST_SKIP() << "a bind mount needs root";
+  if (kind == Kind::AppendOnlyDirectory && !root) GTEST_SKIP() << "chattr +a needs root";
 
   // The file saved (`path`), the directory that holds it, and who saves.
   std::string path = "levels/Level001.lvl";
@@ -173,6 +196,17 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       ASSERT_EQ(symlink(path.c_str(), "link.lvl"), 0);
       path = "link.lvl";
       break;
+    case Kind::BindMountedFile:
+      testing::WriteFile("mounted.lvl", ExpectedBytes(initial));
+      if (mount("mounted.lvl", path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
+      }
+      unmount = path;
+      break;
+    case Kind::AppendOnlyDirectory:
+      if (std::system("chattr +a levels 2>/dev/null") != 0) GTEST_SKIP() << "no append-only directories here";
+      appendOnly = "levels";
+      break;
   }
   const std::string file = directory + "/Level001.lvl";
   struct stat before {};
@@ -188,10 +222,14 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
     state->saves.store(0);
     const pid_t driver = fork();
     ASSERT_GE(driver, 0);
-    if (driver == 0) Drive(path, asNobody);
+    if (driver == 0) {
+      if (GetParam().groupKilled) setpgid(0, 0);
+      Drive(path, asNobody);
+    }
+    if (GetParam().groupKilled) setpgid(driver, driver);  // before the kill, whoever runs first
     std::this_thread::sleep_for(std::chrono::microseconds(
         std::uniform_int_distribution<long>(0, static_cast<long>(windowMicroseconds))(random)));
-    kill(driver, SIGKILL);
+    kill(GetParam().groupKilled ? -driver : driver, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(driver, &status, 0), driver);
     const bool duringSave = state->inSave.load() != 0;
@@ -212,7 +250,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       for (const std::string& name : entries) {
         if (name == "Level001.lvl") continue;
         ++figures.temporariesLeft;
-        if (kind != Kind::ReadOnlyDirectory) std::remove((directory + "/" + name).c_str());
+        std::remove((directory + "/" + name).c_str());
       }
     }
   }
@@ -253,7 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"another user's file in a sticky directory", Kind::OtherUsersFileInStickyDirectory,
                                "OtherUsersFile"},
                       KindCase{"read-only directory, in place", Kind::ReadOnlyDirectory, "ReadOnlyDirectory"},
-                      KindCase{"symbolic link", Kind::SymbolicLink, "SymbolicLink"}),
+                      KindCase{"symbolic link", Kind::SymbolicLink, "SymbolicLink"},
+                      KindCase{"bind-mounted file, in place", Kind::BindMountedFile, "BindMountedFile"},
+                      KindCase{"append-only directory, in place", Kind::AppendOnlyDirectory, "AppendOnlyDirectory"},
+                      KindCase{"own file, the process group killed", Kind::OwnFile, "OwnFileGroupKilled", true},
+                      KindCase{"read-only directory, in place, the process group killed", Kind::ReadOnlyDirectory,
+                               "ReadOnlyDirectoryGroupKilled", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

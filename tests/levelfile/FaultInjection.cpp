@@ -12,6 +12,7 @@
 
 extern "C" {
 ssize_t __real_write(int fd, const void* buffer, size_t count);
+ssize_t __real_pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int __real_fsync(int fd);
 int __real_renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags);
 int __real_linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags);
@@ -70,6 +71,16 @@ extern "C" ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
   const std::size_t allowed = fault::armed->bytesBefore - std::min(fault::armed->bytesBefore, fault::bytesWritten);
   if (allowed == 0 && fault::Strikes(FaultAt::Write)) return fault::Fail();
   const ssize_t written = __real_write(fd, buffer, allowed == 0 ? count : std::min(count, allowed));
+  if (written > 0) fault::bytesWritten += static_cast<std::size_t>(written);
+  return written;
+}
+
+// Writes at an offset (the in-place road's) meet the same fault as writes.
+extern "C" ssize_t __wrap_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  if (!fault::armed || fault::armed->at != FaultAt::Write) return __real_pwrite(fd, buffer, count, offset);
+  const std::size_t allowed = fault::armed->bytesBefore - std::min(fault::armed->bytesBefore, fault::bytesWritten);
+  if (allowed == 0 && fault::Strikes(FaultAt::Write)) return fault::Fail();
+  const ssize_t written = __real_pwrite(fd, buffer, allowed == 0 ? count : std::min(count, allowed), offset);
   if (written > 0) fault::bytesWritten += static_cast<std::size_t>(written);
   return written;
 }

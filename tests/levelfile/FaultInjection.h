@@ -7,7 +7,7 @@
 
 namespace leveleditor::testing {
 
-// `TmpFile` is the creation of an unnamed file (openat with O_TMPFILE);
+// `Write` is write and pwrite; `TmpFile` is the creation of an unnamed file (openat with O_TMPFILE);
 // `DirectorySync` an fsync of a directory.
 enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile };
 

@@ -82,6 +82,64 @@ TEST(LvlWrite, DirectoryTheUserMayNotWriteIsReported) {
   EXPECT_TRUE(fs::is_empty(scratch / "locked"));
 }
 
+// Limits a launcher can hand down through exec: with ulimit -f 4 a level does not
+// fit, and lvl says so instead of dying of SIGXFSZ (status 153), leaving the file
+// as it was; with SIGCHLD ignored a save that succeeded says so (exit 0).
+struct InheritedCase {
+  const char* what;
+  const char* launcher;  // a shell line; "$0" is lvl, "$1" the level text
+  int status;
+  const char* err;
+  bool replaced;
+};
+
+TEST(LvlWrite, LimitsHandedDownThroughExec) {
+  const InheritedCase cases[] = {
+      {"ulimit -f 4", "ulimit -f 4; exec \"$0\" make \"$1\" level.lvl", 2,
+       "lvl: cannot write 'level.lvl': File too large\n", false},
+      {"SIGCHLD ignored", "exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGCHLD, signal.SIG_IGN); "
+                          "os.execv(sys.argv[1], sys.argv[1:])' \"$0\" make \"$1\" level.lvl",
+       0, "", true},
+  };
+  for (const InheritedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch;
+    TestLevel gold = TestLevel::Blank();
+    gold.Set(5, 2, 5);
+    scratch.Write("gold.txt", gold.Text());
+    scratch.Write("level.lvl", TestLevel::Blank().Bytes());
+    const LvlResult result =
+        RunLvl({"-c", c.launcher, LvlProgram().string(), "gold.txt"}, scratch.Path(), "", std::nullopt, "/bin/sh");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(scratch.Read("level.lvl"), c.replaced ? gold.Bytes() : TestLevel::Blank().Bytes());
+  }
+}
+
+// Targets that are not a file with a name: each reported for what it is, never as
+// "Resource temporarily unavailable". A pipe behind /dev/stdout is not a regular
+// file, which lvl refuses as it refuses FIFOs; a descriptor of a deleted file has
+// no name to save under.
+TEST(LvlWrite, TargetsWithoutANameAreReportedForWhatTheyAre) {
+  const InheritedCase cases[] = {
+      {"a pipe as /dev/stdout", "(\"$0\" make \"$1\" /dev/stdout; echo \"exit $?\" >&2) | cat", 0,
+       "lvl: cannot write '/dev/stdout': Permission denied\nexit 2\n", false},
+      {"a deleted file's descriptor", "exec 3>deleted.lvl && rm deleted.lvl && exec \"$0\" make \"$1\" /dev/fd/3", 2,
+       "lvl: cannot write '/dev/fd/3': No such file or directory\n", false},
+  };
+  for (const InheritedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch;
+    scratch.Write("gold.txt", TestLevel::Blank().Text());
+    scratch.Write("level.lvl", TestLevel::Blank().Bytes());
+    const LvlResult result =
+        RunLvl({"-c", c.launcher, LvlProgram().string(), "gold.txt"}, scratch.Path(), "", std::nullopt, "/bin/sh");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
 // new takes its name with O_EXCL: a planted symbolic link, even a dangling one,
 // and a FIFO are existing files, refused at once without following or opening them.
 TEST(LvlWrite, NewLeavesPlantedFilesAlone) {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "CheckedFile.h"
 #include "CommandLine.h"
+#include "FileContentsWriter.h"
 #include "IoError.h"
 #include "Json.h"
 #include "LevelCheck.h"

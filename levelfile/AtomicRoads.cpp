@@ -1,0 +1,210 @@
+// The roads on which a new file takes the target's name: CreateNewFile and
+// ReplaceAtomically. The new file has no name (O_TMPFILE) until it is complete;
+// where the file system cannot make unnamed files, it has a hidden temporary
+// name, and then everything from its creation to its rename or removal is one
+// unsplittable step, so that no temporary is ever left behind.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "FileDescriptor.h"
+#include "IoError.h"
+#include "SaveRoads.h"
+#include "SystemCalls.h"
+#include "Unsplittable.h"
+
+namespace leveleditor {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// A hidden name for a file on its way to the target's; the next one is made in
+// place, without allocating, so that it can be taken inside an unsplittable step.
+class TemporaryName {
+ public:
+  TemporaryName() {
+    static std::mt19937_64 random{std::random_device{}()};
+    std::snprintf(name_, sizeof name_, ".leveleditor-%09u.tmp", static_cast<unsigned>(random() % 1000000000));
+  }
+  const char* Get() const { return name_; }
+  void Next() {
+    for (char* digit = name_ + DigitsEnd - 1; digit >= name_ + DigitsBegin; --digit) {
+      if (++*digit <= '9') return;
+      *digit = '0';
+    }
+  }
+
+ private:
+  static constexpr int DigitsBegin = 13, DigitsEnd = 22;  // after ".leveleditor-"
+  char name_[32];
+};
+
+constexpr int NameAttempts = 100;
+
+// The permission bits a new file gets from the process's umask.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    unsigned mask = 0;
+    if (std::sscanf(line.c_str(), "Umask: %o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Where a step on a new file stopped: its metadata could not be given, or the
+// directory refused its name, tells the caller to write in place instead.
+enum class Stage { Fill, Metadata, Place };
+struct Outcome {
+  int errnum = 0;
+  Stage stage = Stage::Fill;
+};
+
+// Writes the bytes into the new file, gives it its metadata (a replacement) or
+// the mode of a new file, and flushes it. System calls only.
+Outcome Fill(int fd, Bytes bytes, const FileMetadata* metadata, mode_t newMode) {
+  if (const int errnum = WriteFully(fd, std::as_bytes(bytes))) return {errnum, Stage::Fill};
+  const int errnum = metadata ? ApplyMetadata(fd, *metadata) : (fchmod(fd, newMode) == 0 ? 0 : errno);
+  if (errnum != 0) return {errnum, Stage::Metadata};
+  if (RetryOnEintr([&] { return fsync(fd); }) != 0) return {errno, Stage::Fill};
+  return {};
+}
+
+// Gives the file `from` the target's name: over the old file for a replacement;
+// for a new file only if the name is still free, by a rename that refuses to
+// replace, or, where the file system lacks that (FUSE file systems such as
+// bindfs), by a link, which never replaces, and the removal of `from`.
+int Rename(int directory, const char* from, const char* to, bool replace) {
+  if (renameat2(directory, from, directory, to, replace ? 0 : RENAME_NOREPLACE) == 0) return 0;
+  if (replace || (errno != EINVAL && errno != ENOSYS)) return errno;
+  if (linkat(directory, from, directory, to, 0) != 0) return errno;
+  unlinkat(directory, from, 0);
+  return 0;
+}
+
+// The whole life of a file with a temporary name, in one unsplittable step: made,
+// filled, renamed, and removed again wherever it stops before taking its place.
+Outcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
+  const int directory = target.directory.Get();
+  const char* targetName = target.name.c_str();
+  const mode_t newMode = metadata ? 0 : NewFileMode();
+  TemporaryName name;
+  Outcome outcome;
+  const int created = RunUnsplittable([&] {
+    int fd = -1;
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+      fd = RetryOnEintr([&] {
+        return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      });
+      if (fd >= 0 || errno != EEXIST) break;
+      name.Next();
+    }
+    if (fd < 0) return errno;
+    outcome = Fill(fd, bytes, metadata, newMode);
+    close(fd);
+    if (outcome.errnum == 0) outcome = {Rename(directory, name.Get(), targetName, metadata != nullptr), Stage::Place};
+    if (outcome.errnum != 0) unlinkat(directory, name.Get(), 0);
+    return 0;
+  });
+  return created != 0 ? Outcome{created, Stage::Fill} : outcome;
+}
+
+// Links the unnamed file in as `name`, through the descriptor itself, else its
+// /proc name, as systemd's link_tmpfile does. System calls only.
+int LinkUnnamed(int fd, const char* procName, int directory, const char* name) {
+  if (linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return errno;
+  return linkat(AT_FDCWD, procName, directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Gives the complete unnamed file the target's name: a new file is linked in
+// under it, which never replaces anything; a replacement is linked in under a
+// temporary name and renamed over the old file in one unsplittable step, which
+// removes the temporary name again if the rename fails.
+int TakePlace(int fd, const SaveTarget& target, bool replace) {
+  const int directory = target.directory.Get();
+  char procName[32];
+  std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
+  if (!replace) return LinkUnnamed(fd, procName, directory, target.name.c_str());
+  TemporaryName name;
+  return RunUnsplittable([&] {
+    int errnum = EEXIST;
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+      errnum = LinkUnnamed(fd, procName, directory, name.Get());
+      if (errnum != EEXIST) break;
+      name.Next();
+    }
+    if (errnum != 0) return errnum;
+    if (renameat2(directory, name.Get(), directory, target.name.c_str(), 0) == 0) return 0;
+    errnum = errno;
+    unlinkat(directory, name.Get(), 0);
+    return errnum;
+  });
+}
+
+// The new file for the target, without a name until it is complete; where the
+// file system cannot make unnamed files, the whole road goes through a temporary
+// name instead.
+Outcome MakeNewFile(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata, bool temporaryNameAllowed) {
+  // A brand-new file is made with the usual 0666, so that the umask and the
+  // directory's default ACL decide its mode, as for any new file; nobody can open
+  // a file without a name. A replacement starts owner-only.
+  const FileDescriptor fd(RetryOnEintr([&] {
+    return openat(target.directory.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, metadata ? 0600 : 0666);
+  }));
+  if (!fd.Valid()) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno, Stage::Fill};
+    if (!temporaryNameAllowed) return {EPERM, Stage::Fill};
+    return ThroughTemporaryName(target, bytes, metadata);
+  }
+  if (const int errnum = WriteFully(fd.Get(), std::as_bytes(bytes))) return {errnum, Stage::Fill};
+  if (metadata) {
+    if (const int errnum = ApplyMetadata(fd.Get(), *metadata)) return {errnum, Stage::Metadata};
+  }
+  if (RetryOnEintr([&] { return fsync(fd.Get()); }) != 0) return {errno, Stage::Fill};
+  return {TakePlace(fd.Get(), target, metadata != nullptr), Stage::Place};
+}
+
+// The rename is done: the save has succeeded. Making it durable is all that is
+// left, and its failure changes nothing the user could act on.
+void FlushDirectory(const SaveTarget& target) {
+  if (target.directoryReadable) RetryOnEintr([&] { return fsync(target.directory.Get()); });
+}
+
+// Refusals that writing the file in place gets round: metadata the new file may
+// not be given after all, or a rename that the directory's permission or
+// stickiness, or a file that is a mount point, refuses.
+bool InPlaceGetsRound(const Outcome& outcome) {
+  const int errnum = outcome.errnum;
+  if (outcome.stage == Stage::Metadata) return errnum == EPERM || errnum == EACCES || errnum == ENOTSUP;
+  if (outcome.stage == Stage::Place) return errnum == EACCES || errnum == EPERM || errnum == EBUSY || errnum == EXDEV;
+  return false;
+}
+
+}  // namespace
+
+bool CreateNewFile(const SaveTarget& target, const SaveRoad& road, Bytes bytes) {
+  const Outcome outcome = MakeNewFile(target, bytes, nullptr, road.temporaryNameAllowed);
+  if (outcome.errnum == EEXIST && outcome.stage == Stage::Place) return false;
+  ThrowIfFailed(outcome.errnum);
+  FlushDirectory(target);
+  return true;
+}
+
+bool ReplaceAtomically(const SaveTarget& target, const FileMetadata& metadata, Bytes bytes) {
+  const Outcome outcome = MakeNewFile(target, bytes, &metadata, true);
+  if (InPlaceGetsRound(outcome)) return false;
+  ThrowIfFailed(outcome.errnum);
+  FlushDirectory(target);
+  return true;
+}
+
+}  // namespace leveleditor

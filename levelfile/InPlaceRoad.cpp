@@ -1,0 +1,93 @@
+// The road on which the old file itself is overwritten: taken where it may be
+// written but not replaced without changing who may read it, or not replaced at
+// all. Nothing stops a reader from seeing the write under way; what is protected
+// is that the file ends as the old level or the new one:
+// - a file-size limit below the level's size fails the save before this road is
+//   taken (see FileContentsWriter.cpp), and SIGXFSZ cannot end the saver;
+// - the room is reserved first, so a full disk fails before any byte changes on
+//   file systems that overwrite in place;
+// - the old bytes are kept, and a write that comes up short (a copy-on-write file
+//   system such as btrfs, where overwriting needs new room that no reservation
+//   can promise, a device error) is undone by writing them back;
+// - the write, the undoing and the cut of a longer file are one unsplittable step.
+// Left: writing the old bytes back can itself fail on a copy-on-write file system
+// that is full to the last block, and a crash of the whole system during the step
+// can leave any mix; a file the saver may write but not read cannot be undone.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "IoError.h"
+#include "SaveRoads.h"
+#include "SystemCalls.h"
+#include "Unsplittable.h"
+
+namespace leveleditor {
+namespace {
+
+// Reads the first `size` bytes of the file (fewer if it is shorter). Returns 0 or
+// the read's errno.
+int ReadStart(int fd, std::size_t size, std::vector<std::uint8_t>& bytes) {
+  bytes.resize(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = RetryOnEintr([&] { return pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got)); });
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return 0;
+}
+
+// Writes `bytes` at the start of the file; `written` counts what reached it.
+int WriteAtStart(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = RetryOnEintr([&] {
+      return pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    });
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void WriteInPlace(const SaveRoad& road, std::span<const std::uint8_t> bytes) {
+  const int fd = road.file.Get();
+  struct stat info {};
+  if (fstat(fd, &info) != 0) ThrowErrno(errno);
+  const auto oldSize = info.st_size;
+  const auto size = static_cast<off_t>(bytes.size());
+  std::vector<std::uint8_t> old;
+  if (road.fileReadable) ThrowIfFailed(ReadStart(fd, bytes.size(), old));
+
+  if (RetryOnEintr([&] { return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    ThrowErrno(errno);
+  }
+  ThrowIfFailed(RunUnsplittable([&] {
+    std::size_t written = 0;
+    const int errnum = WriteAtStart(fd, bytes, written);
+    if (errnum != 0) {
+      std::size_t restored = 0;
+      if (written > 0 && road.fileReadable) {
+        WriteAtStart(fd, std::span(old).first(std::min(written, old.size())), restored);
+      }
+      if (oldSize < static_cast<off_t>(written)) RetryOnEintr([&] { return ftruncate(fd, oldSize); });
+      return errnum;
+    }
+    if (oldSize > size && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0) return errno;
+    return 0;
+  }));
+  ThrowIfFailed(RetryOnEintr([&] { return fsync(fd); }) == 0 ? 0 : errno);
+}
+
+}  // namespace leveleditor

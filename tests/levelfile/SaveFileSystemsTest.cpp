@@ -1,0 +1,266 @@
+// Saves on file systems and directories that refuse part of what a replace needs:
+// an append-only directory, a FUSE file system without RENAME_NOREPLACE (bindfs),
+// a nearly full copy-on-write file system (btrfs on a loop device), and two
+// savers creating one new name at once. Each row ends with the old level or the
+// new one, whole, and no temporary file.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "FaultInjection.h"
+#include "IoError.h"
+#include "LevelFiles.h"
+#include "LevelGrid.h"
+#include "ObjectKind.h"
+#include "SaveLevel.h"
+#include "SaveOutcome.h"
+#include "ScratchDirectory.h"
+
+namespace leveleditor {
+namespace {
+
+using testing::ArmedFault;
+using testing::As;
+using testing::Entries;
+using testing::ExpectedBytes;
+using testing::FaultAt;
+using testing::ReadFile;
+using testing::RunInChild;
+using testing::SaveFailsWith;
+using testing::SaveSucceeds;
+using testsupport::ScratchDirectory;
+using testsupport::WorkingDirectory;
+using Bytes = std::vector<std::uint8_t>;
+
+bool Quiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+bool KernelHas(const std::string& fileSystem) {
+  std::ifstream list("/proc/filesystems");
+  for (std::string line; std::getline(list, line);) {
+    if (line.ends_with("\t" + fileSystem)) return true;
+  }
+  return false;
+}
+
+class SaveFileSystemsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLevel();
+    old = ExpectedBytes(Level);
+    SetCell(5, 2, GoldCode);
+    edited = ExpectedBytes(Level);
+  }
+  ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
+  Bytes old, edited;
+};
+
+// chattr +a: the directory takes new entries but lets none be removed or renamed
+// over. Seen before any temporary is named there: an existing level is written in
+// place; a new one is created as an unnamed file linked in, and refused where the
+// file system makes no unnamed files (its temporary name could never go again).
+TEST_F(SaveFileSystemsTest, AppendOnlyDirectoryGetsNoTemporary) {
+  if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root (CAP_LINUX_IMMUTABLE)";
+  ASSERT_EQ(mkdir("box", 0755), 0);
+  testing::WriteFile("box/Level001.lvl", old);
+  if (!Quiet("chattr +a box")) GTEST_SKIP() << "this file system has no append-only directories";
+  struct Unlock {
+    ~Unlock() { Quiet("chattr -a box"); }
+  } unlock;
+  const ino_t inode = InodeOf("box/Level001.lvl");
+  for (const bool unnamedRefused : {false, true}) {
+    SCOPED_TRACE(unnamedRefused ? "no unnamed files" : "unnamed files");
+    ArmedFault armed({unnamedRefused ? FaultAt::TmpFile : FaultAt::Write, EOPNOTSUPP, 0, unnamedRefused ? -1 : 0});
+    EXPECT_EQ(SaveSucceeds("box/Level001"), "");
+    EXPECT_EQ(InodeOf("box/Level001.lvl"), inode) << "not written in place";
+    EXPECT_EQ(ReadFile("box/Level001.lvl"), edited);
+    if (unnamedRefused) {
+      EXPECT_EQ(SaveFailsWith("box/Fresh2", 5, "Dateizugriff verweigert"), "");
+    } else {
+      EXPECT_EQ(SaveSucceeds("box/Fresh1"), "");
+      EXPECT_EQ(ReadFile("box/Fresh1.lvl"), edited);
+    }
+  }
+  EXPECT_EQ(Entries("box"), (std::vector<std::string>{"Fresh1.lvl", "Level001.lvl"}));
+}
+
+// A file that appears under the new name between the look and the creation: a
+// create leaves it alone (EEXIST); a save, which asked to replace, replaces it.
+// It is planted just before the writer's first rename or link into the directory.
+void PlantBeforeTheNameIsTaken(const std::string& path) {
+  testing::Watch watch([&](int, int) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      (void)!write(fd, "planted", 7);
+      close(fd);
+    }
+  });
+  try {
+    CreateLevelFile(path, Level);
+    ADD_FAILURE() << "created over a file that appeared meanwhile";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.SystemErrno(), EEXIST);
+  }
+  const Bytes planted = ReadFile(path);
+  EXPECT_EQ(std::string(planted.begin(), planted.end()), "planted");
+}
+
+// bindfs (FUSE) refuses renameat2 with RENAME_NOREPLACE (EINVAL) and unnamed
+// files: a new level is created through a temporary name and a link, which never
+// replaces; an existing one is replaced through a temporary name.
+TEST_F(SaveFileSystemsTest, FuseWithoutRenameNoReplaceCreatesAndReplaces) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting bindfs here needs root";
+  if (access("/dev/fuse", R_OK | W_OK) != 0 || !KernelHas("fuse")) GTEST_SKIP() << "no FUSE in this kernel";
+  if (!Quiet("command -v bindfs")) GTEST_SKIP() << "bindfs is not installed";
+  ASSERT_EQ(mkdir("src", 0755), 0);
+  ASSERT_EQ(mkdir("mnt", 0755), 0);
+  if (!Quiet("bindfs src mnt")) GTEST_SKIP() << "bindfs cannot mount here";
+  struct Unmount {
+    ~Unmount() { Quiet("umount mnt"); }
+  } unmount;
+
+  EXPECT_EQ(SaveSucceeds("mnt/n"), "");
+  EXPECT_EQ(ReadFile("src/n.lvl"), edited);
+  SetCell(6, 2, SnakeCode);
+  EXPECT_EQ(SaveSucceeds("mnt/n"), "");
+  EXPECT_EQ(ReadFile("src/n.lvl"), ExpectedBytes(Level));
+  PlantBeforeTheNameIsTaken("mnt/planted.lvl");
+  EXPECT_EQ(Entries("src"), (std::vector<std::string>{"n.lvl", "planted.lvl"}));
+}
+
+TEST_F(SaveFileSystemsTest, NameTakenMeanwhileIsLeftToACreateAndReplacedByASave) {
+  PlantBeforeTheNameIsTaken("planted.lvl");
+  {
+    ArmedFault armed({FaultAt::TmpFile, EOPNOTSUPP, 0});
+    PlantBeforeTheNameIsTaken("planted-by-name.lvl");
+  }
+  testing::Watch watch([](int, int) {
+    const int fd = open("saved.lvl", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) close(fd);
+  });
+  EXPECT_EQ(SaveSucceeds("saved"), "");
+  EXPECT_EQ(ReadFile("saved.lvl"), edited);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"planted-by-name.lvl", "planted.lvl", "saved.lvl"}));
+}
+
+// Two savers of one new name started together: both succeed (the later replaces
+// what the earlier created, as it asked), and the file is one whole level.
+TEST_F(SaveFileSystemsTest, TwoSaversOfOneNewNameBothSucceed) {
+  LevelGrid first = Level;
+  LevelGrid second = Level;
+  second.Set({30, 20}, SnakeCode);
+  const std::vector<Bytes> whole = {ExpectedBytes(first), ExpectedBytes(second)};
+  int failures = 0, torn = 0;
+  for (int round = 0; round < 100; ++round) {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t savers[2];
+    for (int i = 0; i < 2; ++i) {
+      savers[i] = fork();
+      ASSERT_GE(savers[i], 0);
+      if (savers[i] == 0) {
+        close(go[1]);
+        char byte;
+        (void)!read(go[0], &byte, 1);
+        try {
+          WriteLevelFile("race.lvl", i == 0 ? first : second);
+        } catch (const EInOutError&) {
+          _exit(1);
+        }
+        _exit(0);
+      }
+    }
+    close(go[0]);
+    close(go[1]);  // both start
+    for (const pid_t saver : savers) {
+      int status = 0;
+      ASSERT_EQ(waitpid(saver, &status, 0), saver);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+    }
+    if (std::find(whole.begin(), whole.end(), ReadFile("race.lvl")) == whole.end()) ++torn;
+    ASSERT_EQ(Entries("."), std::vector<std::string>{"race.lvl"});
+    ASSERT_EQ(unlink("race.lvl"), 0);
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0);
+}
+
+// Writes files of `size` bytes into `directory` until the file system is full;
+// returns their names. The big ones are flushed one by one, as dd conv=fsync does.
+std::vector<std::string> FillWith(const std::string& directory, const std::string& prefix, std::size_t size) {
+  std::vector<std::string> names;
+  const std::vector<char> block(size, 'x');
+  for (int n = 0;; ++n) {
+    const std::string name = directory + "/" + prefix + std::to_string(n);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) break;
+    names.push_back(name);
+    const bool full = write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) ||
+                      (size > 4096 && fsync(fd) != 0);
+    close(fd);
+    if (full) break;
+  }
+  return names;
+}
+
+// A 128 MiB btrfs filled with 16 MiB files, one removed, refilled with 4 KiB
+// files, one removed: overwriting the level in place needs new room (copy on
+// write) that no reservation promises. nobody saves into root's directory, in
+// place: the save succeeds, or it fails and the old bytes are written back; the
+// file is never part old, part new.
+TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
+  if (!KernelHas("btrfs")) GTEST_SKIP() << "this kernel has no btrfs";
+  if (!Quiet("command -v mkfs.btrfs")) GTEST_SKIP() << "btrfs-progs is not installed";
+  ASSERT_EQ(mkdir("mnt", 0755), 0);
+  if (!Quiet("truncate -s 128M btrfs.img && mkfs.btrfs -q -f btrfs.img && mount -o loop btrfs.img mnt")) {
+    GTEST_SKIP() << "cannot make and mount a btrfs on a loop device here";
+  }
+  struct Unmount {
+    ~Unmount() { Quiet("umount mnt"); }
+  } unmount;
+  ASSERT_EQ(mkdir("mnt/ro", 0755), 0);
+  testing::WriteFile("mnt/ro/level.lvl", old);
+  ASSERT_EQ(chown("mnt/ro/level.lvl", testing::Nobody, testing::NobodyGroup), 0);
+  const std::vector<std::string> big = FillWith("mnt", "big", 16 << 20);
+  ASSERT_FALSE(big.empty());
+  ASSERT_EQ(unlink(big.front().c_str()), 0);
+  sync();
+  const std::vector<std::string> small = FillWith("mnt", "small", 4096);
+  ASSERT_FALSE(small.empty());
+  ASSERT_EQ(unlink(small.front().c_str()), 0);
+  sync();
+
+  const std::string outcome = RunInChild(As::Nobody, [] {
+    const std::string saved = SaveSucceeds("mnt/ro/level");
+    return saved.empty() || SaveFailsWith("mnt/ro/level", 101, "Zu wenig Speicherplatz").empty() ? "" : saved;
+  });
+  EXPECT_EQ(outcome, "");
+  const Bytes now = ReadFile("mnt/ro/level.lvl");
+  EXPECT_TRUE(now == old || now == edited) << "the level is torn";
+  RecordProperty("saved", now == edited ? 1 : 0);
+  std::cout << "[ figures  ] the save " << (now == edited ? "succeeded" : "failed, the old level kept") << std::endl;
+}
+
+}  // namespace
+}  // namespace leveleditor

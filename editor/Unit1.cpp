@@ -87,6 +87,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   // The font first, so that every control takes it on as it is made rather than
   // being laid out once in the default font and then again.
   setFont(ControlFont(font()));
+  // Before the controls exist: with a screen reader listening, Qt describes each
+  // control at its first event, some of which come while the layout is built.
+  InstallEditorAccessibility();
   ui_->setupUi(this);
   move(WindowPosition);
   panelHeight_ = ui_->Panel1->height();
@@ -149,7 +152,6 @@ void TForm1::PrepareKeyboardAndScreenReaders() {
   QWidget::setTabOrder(ui_->BEnde, ui_->Image1);
   QWidget::setTabOrder(ui_->Edit1, ui_->Image1);
   // Every control says what it is, in German as the window is.
-  InstallEditorAccessibility();
   setAccessibleDescription(QStringLiteral("Leveleditor: Level mit Mauern, Gold und Schlange malen"));
   ui_->Panel1->setAccessibleName(QStringLiteral("Bedienfeld"));
   ui_->Edit1->setAccessibleName(QStringLiteral("Levelname"));

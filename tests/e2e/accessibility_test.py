@@ -302,18 +302,24 @@ def main():
         cell = wait_until(lambda: client.cells("Level", [[1, 2]])["cells"][0]["name"] == wanted, EVENT_WITHIN, 0.1)
         check(cell, f"the cell (row 1, column 2) named {wanted!r}", client.cells("Level", [[1, 2]])["cells"][0])
 
-    def menus(t):
-        return [n for n, _ in walk(t) if n["role"] in ("popup menu", "menu") and "showing" in n["states"]]
-
     def context_menu_in_german():
+        """A popup menu is no child of the application in Qt's tree: it is read, as
+        a screen reader reads it, from the focus event of the entry Down selects."""
+        since = len(client.events())
         run.editor.click(*EDIT, button=3)
-        shown = wait_until(lambda: menus(tree()), EVENT_WITHIN, 0.2)
-        check(shown, "the edit box's context menu showing", "no menu")
-        entries = [n["name"].split("\t")[0] for n in shown[0]["children"] if n["role"] == "menu item"]
-        check("Alles auswählen" in entries and "Select All" not in entries,
-              "the entry 'Alles auswählen' in the context menu", entries)
-        run.display.key("Escape")
-        check(wait_until(lambda: not menus(tree()), EVENT_WITHIN, 0.2), "the menu closed by Escape", "it still shows")
+        try:
+            run.display.key("Down")
+            wait_for_event(client, since, lambda e: e["type"] in FOCUS_TYPES and e["source"]["role"] == "menu item",
+                           "a focus event of an entry of the edit box's context menu")
+            entries = [name.split("\t")[0] for name in next(
+                e["menu"] for e in client.events()[since:] if e["source"]["role"] == "menu item")]
+            check("Alles auswählen" in entries and not {"Undo", "Select All"} & set(entries),
+                  "the entries in German, 'Alles auswählen' among them", entries)
+        finally:
+            since = len(client.events())
+            run.display.key("Escape")
+        wait_for_event(client, since, lambda e: is_focus(e, "text", e["source"]["name"]),
+                       "the focus back on the edit box after Escape closed the menu")
 
     def quit_button_ends_with_zero():
         run.editor.click(*QUIT)

@@ -5,7 +5,8 @@ It runs as the user the editor runs as (the buses admit only their own user) and
 under Debian's Python, where python3-pyatspi lives. It records the focus, cursor
 and name events it hears and answers requests from the test, one JSON object a
 line on stdin and stdout:
-  {"cmd": "events", "since": N}   the events recorded from index N on
+  {"cmd": "events", "since": N}   the events recorded from index N on (an event of a
+                                  menu item lists the names of the menu's entries)
   {"cmd": "tree"}                 the accessible tree of the application "leveleditor"
   {"cmd": "cells", "name": ..., "cells": [[row, column], ...]}
                                   rows, columns and the named cells of a table
@@ -42,6 +43,12 @@ def on_event(event):
         application = "?"
     record = {"type": str(event.type), "application": application, "source": describe(event.source),
               "detail1": event.detail1, "detail2": event.detail2}
+    if record["source"]["role"] == "menu item":  # what a screen reader tells of the menu around it
+        try:
+            menu = event.source.parent
+            record["menu"] = [describe(menu.getChildAtIndex(i))["name"] for i in range(menu.childCount)]
+        except Exception as error:
+            record["menu"] = f"(unreadable: {error})"
     if isinstance(event.any_data, pyatspi.Accessible):
         record["any_data"] = describe(event.any_data)
     elif event.any_data is not None:

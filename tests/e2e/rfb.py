@@ -14,7 +14,7 @@ LEFT, MIDDLE, RIGHT = 1, 2, 4
 
 # X keysyms of the keys the tests press; printable ASCII is its own keysym.
 KEYSYMS = {"Return": 0xFF0D, "Tab": 0xFF09, "Escape": 0xFF1B, "BackSpace": 0xFF08, "End": 0xFF57,
-           "Up": 0xFF52, "Right": 0xFF53, "space": 0x20,
+           "Up": 0xFF52, "Down": 0xFF54, "Right": 0xFF53, "space": 0x20,
            "Shift_L": 0xFFE1, "Control_L": 0xFFE3}
 
 

@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 
 namespace leveleditor {
@@ -28,7 +29,11 @@ QString ExceptionText(std::exception_ptr error) {
   }
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  if (qtTexts_.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&qtTexts_);
+  }
+}
 
 QString TApplication::Title() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
 

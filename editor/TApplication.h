@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 
 namespace leveleditor {
@@ -24,6 +25,9 @@ class TApplication : public QApplication {
   Q_OBJECT
 
  public:
+  // Also loads Qt's own texts (the edit box's context menu, a message box's
+  // buttons) in German, whatever the locale, as the whole window is German.
+  // Without that translation installed they stay English and all works the same.
   TApplication(int& argc, char** argv);
 
   // The application title: ApplicationTitle of the running executable.
@@ -55,6 +59,9 @@ class TApplication : public QApplication {
   // event's processing lets out: it is reported like a handler's, and the program
   // goes on with the next event.
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QTranslator qtTexts_;
 };
 
 }  // namespace leveleditor

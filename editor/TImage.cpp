@@ -1,8 +1,12 @@
 #include "TImage.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include "EditorAccessibility.h"
 
 namespace leveleditor {
 
@@ -11,6 +15,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
   // not be painted underneath first: where the picture lies, that would be a second
   // full-area paint of the same pixels.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Reached by Tab only: a click paints, as it always did, without taking the focus
+  // or showing the cursor.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 TImage::~TImage() = default;
@@ -36,6 +43,81 @@ void TImage::paintEvent(QPaintEvent* event) {
     const QRect part = rect & picture;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
   }
+  if (hasFocus() && exposed.intersects(CursorRect(cursor_))) {
+    // A black ring around a white one, seen on every kind's colours.
+    const QRect ring = CursorRect(cursor_);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(ring.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(ring.adjusted(1, 1, -2, -2));
+  }
+}
+
+QRect TImage::CursorRect(Cell cell) {
+  return QRect(cell.column * CellSize - 2, cell.row * CellSize - 2, CellSize + 4, CellSize + 4);
+}
+
+void TImage::SetCursorCell(Cell cell) {
+  if (!IsInGrid(cell) || cell == cursor_) return;
+  const QRect before = CursorRect(cursor_);
+  cursor_ = cell;
+  if (hasFocus()) {
+    update(before);
+    update(CursorRect(cursor_));
+    AnnounceCursor();
+  }
+}
+
+void TImage::AnnounceCursor() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(this, QAccessible::Focus);
+  event.setChild(AccessibleCellIndex(cursor_));
+  QAccessible::updateAccessibility(&event);
+}
+
+void TImage::AnnounceCellChanged(Cell cell) {
+  if (!QAccessible::isActive() || !IsInGrid(cell)) return;
+  QAccessibleEvent event(this, QAccessible::NameChanged);
+  event.setChild(AccessibleCellIndex(cell));
+  QAccessible::updateAccessibility(&event);
+}
+
+void TImage::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update(CursorRect(cursor_));
+  AnnounceCursor();
+}
+
+void TImage::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update(CursorRect(cursor_));
+}
+
+void TImage::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit KeyDown(event->key(), event->modifiers());
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void TImage::keyReleaseEvent(QKeyEvent* event) {
+  emit KeyUp(event->key(), event->modifiers());
+  QWidget::keyReleaseEvent(event);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DrawingSurface.h"
+#include "GridGeometry.h"
 
 namespace leveleditor {
 
@@ -23,6 +24,13 @@ class TImage : public QWidget {
   // The picture, or null while nothing has been drawn yet.
   const DrawingSurface* Picture() const { return surface_.get(); }
 
+  // The keyboard's cell cursor: drawn over the picture (never into it) while the
+  // area has the focus, and reported to assistive technology as the focused cell.
+  Cell CursorCell() const { return cursor_; }
+  void SetCursorCell(Cell cell);
+  // Tells assistive technology that a cell's kind changed.
+  void AnnounceCellChanged(Cell cell);
+
  signals:
   // A button went down; the second press of a double-click is reported too.
   // `buttons` is every button held after the press; x and y are relative to the
@@ -34,6 +42,11 @@ class TImage : public QWidget {
   void MouseMove(Qt::MouseButtons buttons, int x, int y);
   // A button went up; `buttons` is what is still held.
   void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
+  // A key that moves the cursor or paints went down (arrows, Home, End, Page Up,
+  // Page Down, Space, Return, Enter); `key` is a Qt::Key.
+  void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // A key went up.
+  void KeyUp(int key, Qt::KeyboardModifiers modifiers);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,9 +54,18 @@ class TImage : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The pixels the cursor covers around a cell: two rings just outside its square.
+  static QRect CursorRect(Cell cell);
+  void AnnounceCursor();
+
   std::unique_ptr<DrawingSurface> surface_;
+  Cell cursor_{1, 1};
 };
 
 }  // namespace leveleditor

@@ -18,6 +18,7 @@
 
 #include "CellLine.h"
 #include "DrawingSurface.h"
+#include "EditorAccessibility.h"
 #include "IoError.h"
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
@@ -105,6 +106,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   Bind(ui_->Image1, &TImage::MouseDown, &TForm1::Image1MouseDown);
   Bind(ui_->Image1, &TImage::MouseMove, &TForm1::Image1MouseMove);
   Bind(ui_->Image1, &TImage::MouseUp, &TForm1::Image1MouseUp);
+  Bind(ui_->Image1, &TImage::KeyDown, &TForm1::Image1KeyDown);
+  Bind(ui_->Image1, &TImage::KeyUp, &TForm1::Image1KeyUp);
   Bind(ui_->BSpeichern, &QPushButton::clicked, &TForm1::BSpeichernClick);
   Bind(ui_->BEnde, &QPushButton::clicked, &TForm1::BEndeClick);
 
@@ -121,6 +124,24 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   connect(undo, &QShortcut::activated, this, unlessEditing(&TForm1::Undo));
   connect(redo, &QShortcut::activated, this, unlessEditing(&TForm1::Redo));
   setAcceptDrops(true);
+
+  // For the keyboard and for screen readers: the drawing area is the last stop of
+  // the Tab key, after Edit1, and every control says what it is, in German as the
+  // window is.
+  // (Image1 is made first and so begins the chain, which the window's first focus
+  // follows: it moves to the end of the chain in two steps, since Qt takes the
+  // chain for a ring and holds Image1 to follow Edit1 already.)
+  QWidget::setTabOrder(ui_->BEnde, ui_->Image1);
+  QWidget::setTabOrder(ui_->Edit1, ui_->Image1);
+  InstallEditorAccessibility();
+  setAccessibleDescription(QStringLiteral("Leveleditor: Level mit Mauern, Gold und Schlange malen"));
+  ui_->Panel1->setAccessibleName(QStringLiteral("Bedienfeld"));
+  ui_->Edit1->setAccessibleName(QStringLiteral("Levelname"));
+  ui_->Image1->setAccessibleName(QStringLiteral("Level"));
+  ui_->Image1->setAccessibleDescription(
+      QStringLiteral("68 Spalten, 40 Zeilen. Pfeiltasten bewegen den Zellcursor, Pos1 und Ende zum Zeilenrand, "
+                     "Bild auf und Bild ab zum Spaltenrand; Leertaste oder Eingabe malen die Zelle mit der "
+                     "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig."));
 
   FormCreate();
 }
@@ -187,10 +208,12 @@ std::exception_ptr TForm1::OpenAtStart(const QString& file) {
 }
 
 void TForm1::Undo() {
+  EndKeyStroke();
   if (const EditStep* step = history_.Undo()) ApplyStep(*step, false);
 }
 
 void TForm1::Redo() {
+  EndKeyStroke();
   if (const EditStep* step = history_.Redo()) ApplyStep(*step, true);
 }
 
@@ -201,6 +224,7 @@ QRect TForm1::RestoreCell(Cell cell, CellCode code) {
   canvas.SetColours(colours.outline, colours.fill);
   const QRect drawn = canvas.DrawCellSquare(cell);
   SetCell(cell.column, cell.row, code);
+  ui_->Image1->AnnounceCellChanged(cell);
   return drawn;
 }
 
@@ -240,7 +264,9 @@ void TForm1::FormCreate() {
 
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::MouseButtons, int X, int Y) {
   // Any button paints; each press begins a new stroke, and a new step to undo.
+  EndKeyStroke();
   strokeCell_.reset();
+  ui_->Image1->SetCursorCell(CellAtPoint(X, Y));
   history_.BeginStep();
   PaintAt(X, Y);
 }
@@ -261,6 +287,56 @@ void TForm1::BSpeichernClick() { SaveLevel(QFile::encodeName(ui_->Edit1->text())
 void TForm1::BEndeClick() {
   // Ends the event loop at once; nothing is saved and nothing is asked.
   QCoreApplication::exit(0);
+}
+
+void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
+  TImage* image = ui_->Image1;
+  const Cell from = image->CursorCell();
+  if (Key == Qt::Key_Space || Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+    EndKeyStroke();
+    history_.BeginStep();
+    ApplyKind();
+    PaintCell(from);
+    history_.EndStep();
+    return;
+  }
+  Cell to = from;
+  switch (Key) {
+    case Qt::Key_Left: to.column = std::max(from.column - 1, 0); break;
+    case Qt::Key_Right: to.column = std::min(from.column + 1, GridColumns - 1); break;
+    case Qt::Key_Up: to.row = std::max(from.row - 1, 0); break;
+    case Qt::Key_Down: to.row = std::min(from.row + 1, GridRows - 1); break;
+    case Qt::Key_Home: to.column = 0; break;
+    case Qt::Key_End: to.column = GridColumns - 1; break;
+    case Qt::Key_PageUp: to.row = 0; break;
+    case Qt::Key_PageDown: to.row = GridRows - 1; break;
+    default: return;
+  }
+  if (!(Shift & Qt::ShiftModifier)) {
+    EndKeyStroke();
+    image->SetCursorCell(to);
+    return;
+  }
+  // As a left-button drag: its first move paints where it starts, as the press
+  // would, then every cell on the way.
+  ApplyKind();
+  if (!keyStroke_) {
+    keyStroke_ = true;
+    history_.BeginStep();
+    PaintCell(from);
+  }
+  ForEachGridCellOnLine(from, to, [this](Cell onLine) { PaintCell(onLine); });
+  image->SetCursorCell(to);
+}
+
+void TForm1::Image1KeyUp(int Key, Qt::KeyboardModifiers) {
+  if (Key == Qt::Key_Shift) EndKeyStroke();
+}
+
+void TForm1::EndKeyStroke() {
+  if (!keyStroke_) return;
+  keyStroke_ = false;
+  history_.EndStep();
 }
 
 void TForm1::UpdateKindTabStop() {
@@ -295,6 +371,7 @@ void TForm1::PaintCell(Cell cell) {
   image->update(image->Canvas().DrawCellSquare(cell));
   history_.RecordCell(cell, GetCell(cell.column, cell.row), CurrentCode);
   SetCell(cell.column, cell.row, CurrentCode);
+  image->AnnounceCellChanged(cell);
 }
 
 }  // namespace leveleditor

@@ -61,6 +61,11 @@ class TForm1 : public QWidget {
   void Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y);
   void Image1MouseMove(Qt::MouseButtons Buttons, int X, int Y);
   void Image1MouseUp(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y);
+  // The keyboard on the drawing area: the arrows, Home, End, Page Up and Page Down
+  // move the cell cursor, with Shift painting as a left-button drag does; Space and
+  // Return paint the cursor's cell.
+  void Image1KeyDown(int Key, Qt::KeyboardModifiers Shift);
+  void Image1KeyUp(int Key, Qt::KeyboardModifiers Shift);
   void BSpeichernClick();
   void BEndeClick();
 
@@ -81,6 +86,8 @@ class TForm1 : public QWidget {
   void ReplaceLevel(const LevelGrid& grid);
   // Sets the level name, recording the change into the open step.
   void ChangeLevelName(const QString& name);
+  // Ends a keyboard stroke that is going on.
+  void EndKeyStroke();
   // Applies an undone or redone step to the grid, the picture and Edit1.
   void ApplyStep(const EditStep& step, bool forward);
 
@@ -97,6 +104,9 @@ class TForm1 : public QWidget {
   std::optional<Cell> strokeCell_;
   // Strokes and opened levels, for undo and redo.
   EditHistory history_;
+  // Whether a Shift+arrow stroke of the keyboard is going on: it is one step, and
+  // ends when Shift is let go.
+  bool keyStroke_ = false;
 };
 
 // The program's one editor window, while it exists.

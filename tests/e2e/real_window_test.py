@@ -512,6 +512,45 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def keyboard_painting():
+        """Tab to the drawing area, an arrow and Space paint a cell, Shift+Right five
+        times a line; the cursor shows while the area has the focus, and once the
+        focus is elsewhere the window shows exactly what lvl render draws of the
+        saved file."""
+        folder = run.workdir("keyboard")
+        run.editor = Editor(run.display, run.program, folder)
+        e = run.editor
+        e.move_to(*REST)
+        e.first_painted()
+        paint_kind(e, GOLD)
+        e.click(*EDIT)
+        run.display.key("Tab")
+        run.display.key("Right")
+        run.display.key("space")
+        run.display.key("shift+Right", times=5)
+        line = [((c, 1), GOLD) for c in range(2, 8)]
+        shot = expect_squares(e, line[:-2])  # the cursor's rings lie over the last two
+        # The cursor around cell (7, 1): a black ring 2 pixels out, a white one 1 pixel out.
+        for point, colour in (((68, 8), BLACK), ((69, 9), WHITE), ((81, 21), BLACK), ((80, 20), WHITE)):
+            check(e.pixel(shot, *point) == colour, f"the cursor's pixel {point} {colour}", e.pixel(shot, *point))
+        e.click(*SAVE)  # the focus goes to the button, the cursor goes
+        saved = os.path.join(folder, "Level001.lvl")
+        wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, 5)
+        keyboard_grid = blank_level()
+        for cell, kind in line:
+            keyboard_grid[cell] = kind
+        with open(saved, "rb") as f:
+            check(f.read() == level_bytes(keyboard_grid), "the painted line saved", "other bytes")
+        render = os.path.join(run.tmp, "keyboard.ppm")
+        subprocess.run([run.lvl, "render", saved, render], check=True)
+        with open(render, "rb") as f:
+            expected = Screenshot.from_ppm(f.read()).raw
+        e.move_to(*REST)
+        shown = wait_until(lambda: e.area_picture(run.display.screenshot()) == expected, 5)
+        check(shown, "without the focus, the picture of the saved file and no cursor", "another picture")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     def closing_window_ends_with_zero():
         run.editor = Editor(run.display, run.program, run.workdir("closing"))
         run.display.close(run.editor.window)
@@ -558,6 +597,7 @@ def main():
                            ("Speichern writes the opened level back", save_writes_the_opened_level_back),
                            ("a stroke undone and redone", stroke_undo_and_redo),
                            ("a bad file: the box, then Level001", bad_file_shows_box_then_level001),
+                           ("painting from the keyboard", keyboard_painting),
                            ("closing the window ends with status 0", closing_window_ends_with_zero),
                            ("window identity for desktops", identity_for_desktops),
                            ("doubled scale stays exact", doubled_scale_stays_exact)):

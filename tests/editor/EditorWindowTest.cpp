@@ -176,12 +176,12 @@ class EditorWindowTest : public QObject {
   }
 
   // The controls follow one another in the table's tab order; the Tab key stops
-  // at the checked radio button only.
+  // at the checked radio button only, and at the drawing area after Edit1.
   void tabOrder_data() {
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("at start") << "" << QStringList({"RBleer", "BSpeichern", "Edit1", "BEnde"});
-    QTest::newRow("Gold chosen") << "RBGold" << QStringList({"RBGold", "BSpeichern", "Edit1", "BEnde"});
+    QTest::newRow("at start") << "" << QStringList({"RBleer", "BSpeichern", "Edit1", "Image1", "BEnde"});
+    QTest::newRow("Gold chosen") << "RBGold" << QStringList({"RBGold", "BSpeichern", "Edit1", "Image1", "BEnde"});
   }
   void tabOrder() {
     QFETCH(QString, checked);
@@ -638,8 +638,10 @@ class EditorWindowTest : public QObject {
   EventLoopWatchdog watchdog_;
 };
 
-// The tests of opening levels and of undo, in OpenAndUndoTest.cpp.
+// The tests of opening levels and of undo, in OpenAndUndoTest.cpp, and of the
+// keyboard and accessibility, in KeyboardAndAccessibilityTest.cpp.
 int RunOpenAndUndoTests(int argc, char** argv);
+int RunKeyboardAndAccessibilityTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
@@ -653,6 +655,7 @@ int main(int argc, char** argv) {
     status |= QTest::qExec(&test, argc, argv);
   }
   status |= RunOpenAndUndoTests(argc, argv);
+  status |= RunKeyboardAndAccessibilityTests(argc, argv);
   return status;
 }
 

@@ -1,0 +1,236 @@
+// Painting from the keyboard on the drawing area, what the window reports to
+// assistive technology, and Qt's own texts in German.
+
+#include <QAccessible>
+#include <QAction>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QtTest>
+#include <memory>
+
+#include "EditorFixtures.h"
+#include "EventLoopWatchdog.h"
+
+using namespace editortest;
+
+namespace {
+
+// The window shown and active, the keyboard on the drawing area, "Gold" chosen.
+struct KeyboardWindow : Window {
+  KeyboardWindow() {
+    form.show();
+    form.activateWindow();
+  }
+  bool Ready() {
+    if (!QTest::qWaitForWindowActive(&form) || !Choose("RBGold")) return false;
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    return image->hasFocus();
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(image, key, modifiers);
+  }
+  // Shift held down while `key` is pressed `times` times, then let go: the events a
+  // keyboard sends. (QTest's clicks with a modifier press and release the modifier
+  // around every single key.)
+  void WithShift(Qt::Key key, int times) {
+    Send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    for (int i = 0; i < times; ++i) {
+      Send(QEvent::KeyPress, key, Qt::ShiftModifier);
+      Send(QEvent::KeyRelease, key, Qt::ShiftModifier);
+    }
+    Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  }
+  void Send(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers);
+    QApplication::sendEvent(image, &event);
+  }
+  // What the window shows of the drawing area, cursor and all.
+  QImage Shown() const { return image->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+QString NameOf(QAccessibleInterface* iface) { return iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)"); }
+
+}  // namespace
+
+class KeyboardAndAccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { watchdog_.Arm(); }
+  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
+
+  // Arrows move the cursor from (1, 1); Space paints; Shift+Right five times paints
+  // a line as a drag does; each keyboard stroke is one step to undo.
+  void paintsFromTheKeyboard() {
+    KeyboardWindow w;
+    QVERIFY(w.Complete());
+    QVERIFY(w.Ready());
+    QCOMPARE(w.image->CursorCell(), (Cell{1, 1}));
+
+    w.Key(Qt::Key_Right);
+    w.Key(Qt::Key_Space);
+    ExpectedGrid one;
+    one(2, 1) = 5;
+    QCOMPARE(one.DifferenceFromLevel(), QString());
+
+    w.WithShift(Qt::Key_Right, 5);
+    ExpectedGrid line = one;
+    for (int c = 3; c <= 7; ++c) line(c, 1) = 5;
+    QCOMPARE(line.DifferenceFromLevel(), QString());
+    QCOMPARE(w.image->CursorCell(), (Cell{7, 1}));
+    QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
+
+    w.Key(Qt::Key_Down);
+    w.Key(Qt::Key_Return);
+    line(7, 2) = 5;
+    QCOMPARE(line.DifferenceFromLevel(), QString());
+
+    // Three steps: the cell, the line, the cell below.
+    w.form.Undo();
+    line(7, 2) = 0;
+    QCOMPARE(line.DifferenceFromLevel(), QString());
+    w.form.Undo();
+    QCOMPARE(one.DifferenceFromLevel(), QString());
+    w.form.Undo();
+    QCOMPARE(ExpectedGrid().DifferenceFromLevel(), QString());
+    QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
+  }
+
+  // Home, End, Page Up and Page Down go to the row's and the column's ends; the
+  // cursor never leaves the grid; a press moves it to the pressed cell.
+  void cursorMoves_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<Cell>("cell");
+    QTest::newRow("Home") << int(Qt::Key_Home) << 1 << Cell{0, 1};
+    QTest::newRow("End") << int(Qt::Key_End) << 1 << Cell{67, 1};
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 1 << Cell{1, 0};
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 1 << Cell{1, 39};
+    QTest::newRow("left past the edge") << int(Qt::Key_Left) << 5 << Cell{0, 1};
+    QTest::newRow("down past the edge") << int(Qt::Key_Down) << 50 << Cell{1, 39};
+  }
+  void cursorMoves() {
+    QFETCH(int, key);
+    QFETCH(int, times);
+    QFETCH(Cell, cell);
+    KeyboardWindow w;
+    QVERIFY(w.Complete());
+    QVERIFY(w.Ready());
+    w.Key(static_cast<Qt::Key>(key), Qt::NoModifier, times);
+    QCOMPARE(w.image->CursorCell(), cell);
+    QCOMPARE(ExpectedGrid().DifferenceFromLevel(), QString());  // moving paints nothing
+
+    w.Press(Qt::LeftButton, {305, 205});
+    w.Release(Qt::LeftButton, {305, 205});
+    QCOMPARE(w.image->CursorCell(), (Cell{30, 20}));
+  }
+
+  // The cursor is drawn over the picture while the area has the focus, and never
+  // into the picture: without the focus the window shows the picture alone.
+  void cursorIsOnlyOnScreen() {
+    KeyboardWindow w;
+    QVERIFY(w.Complete());
+    QVERIFY(w.Ready());
+    const QRect picture = w.Picture().rect();
+    QImage shown = w.Shown().copy(picture);
+    QVERIFY(shown != w.Picture());
+    // Around cell (1, 1): a black ring at 2 pixels out, a white one at 1.
+    QCOMPARE(shown.pixel(8, 8), qRgb(0, 0, 0));
+    QCOMPARE(shown.pixel(9, 9), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(15, 15), qRgb(255, 255, 255));
+    QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
+
+    w.end->setFocus(Qt::TabFocusReason);
+    QVERIFY(!w.image->hasFocus());
+    QVERIFY(w.Shown().copy(picture) == w.Picture());
+  }
+
+  // The accessible tree: the window as a window, the panel as a named panel, the
+  // radio buttons inside their group, the edit box named, the drawing area a table
+  // of named cells whose focused cell is the cursor.
+  void accessibleTree() {
+    KeyboardWindow w;
+    QVERIFY(w.Complete());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w.form);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(NameOf(window), QStringLiteral("Form1"));
+    QVERIFY(!window->text(QAccessible::Description).isEmpty());
+
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.form.findChild<QWidget*>("Panel1"));
+    QCOMPARE(panel->role(), QAccessible::Pane);
+    QCOMPARE(NameOf(panel), QStringLiteral("Bedienfeld"));
+    QCOMPARE(panel->parent(), window);
+    QStringList panelChildren;
+    for (int i = 0; i < panel->childCount(); ++i) {
+      panelChildren << NameOf(panel->child(i));
+      QCOMPARE(panel->indexOfChild(panel->child(i)), i);
+    }
+    QCOMPARE(panelChildren, QStringList({"Ende", "Objekte", "Speichern", "Levelname"}));
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(w.form.findChild<QWidget*>("RB1"));
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QCOMPARE(group->parent(), panel);
+    QStringList kinds;
+    for (int i = 0; i < group->childCount(); ++i) {
+      QAccessibleInterface* button = group->child(i);
+      kinds << NameOf(button);
+      QCOMPARE(button->role(), QAccessible::RadioButton);
+      QCOMPARE(button->parent(), group);
+      QCOMPARE(group->indexOfChild(button), i);
+      QCOMPARE(bool(button->state().checked), i == 3);
+    }
+    QCOMPARE(kinds, QStringList({"Mauer", "Gold", "Schlange", "leer"}));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.edit)->role(), QAccessible::EditableText);
+
+    QAccessibleInterface* level = QAccessible::queryAccessibleInterface(w.image);
+    QCOMPARE(level->role(), QAccessible::Table);
+    QCOMPARE(NameOf(level), QStringLiteral("Level"));
+    QVERIFY(level->text(QAccessible::Description).contains(QStringLiteral("Pfeiltasten")));
+    QVERIFY(level->state().focusable);
+    QAccessibleTableInterface* table = level->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 40);
+    QCOMPARE(table->columnCount(), 68);
+    QCOMPARE(NameOf(table->cellAt(0, 0)), QStringLiteral("Mauer, Spalte 0, Zeile 0"));
+    QCOMPARE(NameOf(table->cellAt(2, 5)), QStringLiteral("leer, Spalte 5, Zeile 2"));
+    QCOMPARE(table->cellAt(2, 5), level->child(2 * 68 + 5));
+    QCOMPARE(level->indexOfChild(table->cellAt(2, 5)), 2 * 68 + 5);
+    QCOMPARE(table->cellAt(2, 5)->tableCellInterface()->columnIndex(), 5);
+    QCOMPARE(table->cellAt(40, 0), nullptr);
+
+    QVERIFY(w.Ready());  // Gold, the keyboard on the area
+    QCOMPARE(NameOf(level->focusChild()), QStringLiteral("leer, Spalte 1, Zeile 1"));
+    w.Key(Qt::Key_Right, Qt::NoModifier, 4);
+    w.Key(Qt::Key_Down);
+    w.Key(Qt::Key_Space);
+    QCOMPARE(NameOf(level->focusChild()), QStringLiteral("Gold, Spalte 5, Zeile 2"));
+    QVERIFY(level->focusChild()->state().focused);
+  }
+
+  // Qt's own texts come in German: the edit box's context menu.
+  void qtTextsAreGerman() {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+      QSKIP("Qt's German translation (qt6-translations-l10n) is not installed");
+    }
+    Window w;
+    QVERIFY(w.Complete());
+    std::unique_ptr<QMenu> menu(w.edit->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text().remove(u'&').section(u'\t', 0, 0);
+    QVERIFY2(texts.contains(QStringLiteral("Alles auswählen")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("Löschen")), qPrintable(texts.join(u'|')));
+  }
+
+ private:
+  EventLoopWatchdog watchdog_;
+};
+
+int RunKeyboardAndAccessibilityTests(int argc, char** argv) {
+  KeyboardAndAccessibilityTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "KeyboardAndAccessibilityTest.moc"

@@ -155,6 +155,8 @@ def render(node, depth=0):
     """The tree as text, one object a line, for the reader of a failure."""
     text = node["description"] and f" description {node['description']!r}"
     extra = f" table {node['table']}" if node["table"] else ""
+    if node["child_count"] != len(node["children"]):  # children it counts but could not give
+        extra += f" counting {node['child_count']} children"
     lines = [f"{'  ' * depth}{node['role']} {node['name']!r}{text}{extra} parent {node['parent']!r}"
              f" [{', '.join(node['states'])}]"]
     for child in node["children"]:

@@ -236,7 +236,8 @@ def main():
 
     def start():
         run.editor = Editor(run.display, run.program, run.workdir("session"),
-                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address})
+                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address,
+                             "AT_SPI_BUS_ADDRESS": ""})  # empty: Qt asks the session bus for it
         top = wait_until(lambda: next((n for n in tree()["children"] if n["name"] == "Form1"), None), EVENT_WITHIN)
         check(top is not None, "the application leveleditor with a top level named Form1 on the AT-SPI bus",
               [(n["role"], n["name"]) for n in trees["last"]["children"]])

@@ -174,7 +174,8 @@ def names_cell(event, cell):
     if event["application"] != "leveleditor":
         return False
     if event["type"] == "object:active-descendant-changed":
-        return event["source"]["name"] == "Level" and event.get("any_data", {}).get("name") == cell
+        descendant = event.get("any_data")
+        return event["source"]["name"] == "Level" and isinstance(descendant, dict) and descendant["name"] == cell
     return event["type"] in FOCUS_TYPES and event["source"]["name"] == cell \
         and (event["type"] == "focus:" or event["detail1"] == 1)
 

@@ -74,9 +74,6 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
   return urls.front().toLocalFile();
 }
 
-// Error number of a file that is not there; its directory is.
-constexpr int ErrorFileNotFound = 2;
-
 }  // namespace
 
 template <typename Sender, typename Signal, typename... Args>
@@ -111,37 +108,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   Bind(ui_->BSpeichern, &QPushButton::clicked, &TForm1::BSpeichernClick);
   Bind(ui_->BEnde, &QPushButton::clicked, &TForm1::BEndeClick);
 
-  // Undo and redo are the window's keys, except while Edit1 has the focus: there
-  // they undo the typing, as the edit box does it.
-  auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-  auto* redo = new QShortcut(this);
-  redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  const auto unlessEditing = [this](void (TForm1::*action)()) {
-    return [this, action] {
-      if (!ui_->Edit1->hasFocus()) TApplication::RunHandler([&] { (this->*action)(); });
-    };
-  };
-  connect(undo, &QShortcut::activated, this, unlessEditing(&TForm1::Undo));
-  connect(redo, &QShortcut::activated, this, unlessEditing(&TForm1::Redo));
+  BindUndoKeys();
   setAcceptDrops(true);
-
-  // For the keyboard and for screen readers: the drawing area is the last stop of
-  // the Tab key, after Edit1, and every control says what it is, in German as the
-  // window is.
-  // (Image1 is made first and so begins the chain, which the window's first focus
-  // follows: it moves to the end of the chain in two steps, since Qt takes the
-  // chain for a ring and holds Image1 to follow Edit1 already.)
-  QWidget::setTabOrder(ui_->BEnde, ui_->Image1);
-  QWidget::setTabOrder(ui_->Edit1, ui_->Image1);
-  InstallEditorAccessibility();
-  setAccessibleDescription(QStringLiteral("Leveleditor: Level mit Mauern, Gold und Schlange malen"));
-  ui_->Panel1->setAccessibleName(QStringLiteral("Bedienfeld"));
-  ui_->Edit1->setAccessibleName(QStringLiteral("Levelname"));
-  ui_->Image1->setAccessibleName(QStringLiteral("Level"));
-  ui_->Image1->setAccessibleDescription(
-      QStringLiteral("68 Spalten, 40 Zeilen. Pfeiltasten bewegen den Zellcursor, Pos1 und Ende zum Zeilenrand, "
-                     "Bild auf und Bild ab zum Spaltenrand; Leertaste oder Eingabe malen die Zelle mit der "
-                     "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig."));
+  PrepareKeyboardAndScreenReaders();
 
   FormCreate();
 }
@@ -155,6 +124,40 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   const int panelTop = height() - panelHeight_;
   ui_->Panel1->setGeometry(0, panelTop, width(), panelHeight_);
   ui_->Image1->setGeometry(0, 0, width(), std::max(panelTop, 0));
+}
+
+void TForm1::BindUndoKeys() {
+  // Undo and redo are the window's keys, except while Edit1 has the focus: there
+  // they undo the typing, as the edit box does it.
+  auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  auto* redo = new QShortcut(this);
+  redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  const auto unlessEditing = [this](void (TForm1::*action)()) {
+    return [this, action] {
+      if (!ui_->Edit1->hasFocus()) TApplication::RunHandler([&] { (this->*action)(); });
+    };
+  };
+  connect(undo, &QShortcut::activated, this, unlessEditing(&TForm1::Undo));
+  connect(redo, &QShortcut::activated, this, unlessEditing(&TForm1::Redo));
+}
+
+void TForm1::PrepareKeyboardAndScreenReaders() {
+  // The drawing area is the last stop of the Tab key, after Edit1. It is made
+  // first and so begins the focus chain, which the window's first focus follows;
+  // it moves to the end in two steps, since Qt takes the chain for a ring in which
+  // Image1 already follows Edit1.
+  QWidget::setTabOrder(ui_->BEnde, ui_->Image1);
+  QWidget::setTabOrder(ui_->Edit1, ui_->Image1);
+  // Every control says what it is, in German as the window is.
+  InstallEditorAccessibility();
+  setAccessibleDescription(QStringLiteral("Leveleditor: Level mit Mauern, Gold und Schlange malen"));
+  ui_->Panel1->setAccessibleName(QStringLiteral("Bedienfeld"));
+  ui_->Edit1->setAccessibleName(QStringLiteral("Levelname"));
+  ui_->Image1->setAccessibleName(QStringLiteral("Level"));
+  ui_->Image1->setAccessibleDescription(
+      QStringLiteral("68 Spalten, 40 Zeilen. Pfeiltasten bewegen den Zellcursor, Pos1 und Ende zum Zeilenrand, "
+                     "Bild auf und Bild ab zum Spaltenrand; Leertaste oder Eingabe malen die Zelle mit der "
+                     "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig."));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

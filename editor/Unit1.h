@@ -69,6 +69,11 @@ class TForm1 : public QWidget {
   void BSpeichernClick();
   void BEndeClick();
 
+  // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo.
+  void BindUndoKeys();
+  // The drawing area as the last stop of the Tab key, and the names and
+  // descriptions screen readers read.
+  void PrepareKeyboardAndScreenReaders();
   // Makes the checked radio button the one the Tab key stops at.
   void UpdateKindTabStop();
   // Sets the drawing colours and CurrentCode from the checked radio button.

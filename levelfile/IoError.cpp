@@ -11,13 +11,13 @@ EInOutError EInOutError::FromErrno(int errnum) { return EInOutError(IoErrorFromE
 
 std::string IoErrorText(int errorCode) {
   switch (errorCode) {
-    case 2: return "Datei nicht gefunden";
+    case ErrorFileNotFound: return "Datei nicht gefunden";
     case ErrorPathNotFound: return "Ungültiger Dateiname";
     case 4: return "Zu viele geöffnete Dateien";
     case ErrorAccessDenied: return "Dateizugriff verweigert";
-    case 100: return "Versuch hinter dem Dateiende zu lesen";
+    case ErrorReadPastEnd: return "Versuch hinter dem Dateiende zu lesen";
     case ErrorDiskFull: return "Zu wenig Speicherplatz";
-    case 106: return "Ungültige numerische Eingabe";
+    case ErrorInvalidNumber: return "Ungültige numerische Eingabe";
     default: return "E/A-Fehler " + std::to_string(errorCode);
   }
 }

@@ -15,10 +15,6 @@
 namespace leveleditor {
 namespace {
 
-constexpr int ErrorFileNotFound = 2;     // "Datei nicht gefunden"
-constexpr int ErrorReadPastEnd = 100;    // "Versuch hinter dem Dateiende zu lesen"
-constexpr int ErrorInvalidNumber = 106;  // "Ungültige numerische Eingabe"
-
 // ENOENT names either a missing file or a missing directory on the way; which one
 // it was decides between "Datei nicht gefunden" and "Ungültiger Dateiname".
 int MissingFileError(const std::string& path) {

@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""The installed editor as a screen reader meets it, over AT-SPI on a real display
+server, driven by real key and pointer events.
+
+A private session bus is started as the editor's user; the AT-SPI bus comes up on
+it on demand, as on a desktop. On that bus an AT-SPI client (atspi_client.py, with
+pyatspi as Orca uses it) reads the editor's accessible tree and records the events
+it sends, while the keys are pressed through the display server as a user presses
+them. Usage: accessibility_test.py x11|wayland BUILD_DIR OUTPUT_DIR
+"""
+
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+from real_window_test import EDIT, QUIT, SERVERS, CheckFailed, Editor, Run, check
+from screens import wait_until
+
+CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_client.py")
+# How long the editor may take to send an event after a key: generous, for the
+# sanitizer build on a busy machine; a passing check never waits that long.
+EVENT_WITHIN = 10
+
+FOCUS_TYPES = ("object:state-changed:focused", "focus:")
+RADIO_BUTTONS = ("Mauer", "Gold", "Schlange", "leer")
+
+
+def pyatspi_python():
+    """An interpreter that can import pyatspi: this one, or Debian's, where
+    python3-pyatspi installs it."""
+    for candidate in dict.fromkeys((sys.executable, "/usr/bin/python3")):
+        if os.path.exists(candidate) and subprocess.run(
+                [candidate, "-c", "import pyatspi"], capture_output=True).returncode == 0:
+            return candidate
+    return None
+
+
+class SessionBus:
+    """A session bus of our own, run as the editor's user: its AT-SPI bus, which
+    at-spi-bus-launcher starts on the first request, admits only that user."""
+
+    def __init__(self, display, tmp):
+        self.ids = getattr(display, "ids", {})
+        folder = os.path.join(tmp, "bus")
+        os.makedirs(folder, mode=0o700)
+        display.own(folder)
+        self.address = f"unix:path={folder}/session"
+        self.env = dict(display.env, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.env.pop("AT_SPI_BUS_ADDRESS", None)  # never one of the machine's own buses
+        if "XDG_RUNTIME_DIR" not in self.env or not self.env["XDG_RUNTIME_DIR"].startswith(tmp):
+            self.env["XDG_RUNTIME_DIR"] = folder  # where at-spi-bus-launcher puts its socket
+        self.log = open(os.path.join(tmp, "session-bus.log"), "wb")
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nosyslog", f"--address={self.address}"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT, **self.ids)
+        if not wait_until(lambda: os.path.exists(f"{folder}/session") or self.daemon.poll() is not None, 10) \
+                or self.daemon.poll() is not None:
+            raise RuntimeError(f"dbus-daemon did not start; see {self.log.name}")
+
+    def stop(self):
+        # at-spi-bus-launcher, and with it the AT-SPI bus and its registry, end
+        # when the session bus they were started from goes away.
+        self.daemon.terminate()
+        try:
+            self.daemon.wait(5)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait()
+        self.log.close()
+
+
+class Client:
+    """The AT-SPI client in its own process, as the editor's user."""
+
+    def __init__(self, python, bus, tmp):
+        script = os.path.join(tmp, "atspi_client.py")
+        shutil.copyfile(CLIENT, script)
+        os.chmod(script, 0o644)
+        self.log = open(os.path.join(tmp, "atspi-client.log"), "wb")
+        self.process = subprocess.Popen([python, "-B", script], env=bus.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=self.log, **bus.ids)
+        self.buffer = b""
+        ready = self.read(30)
+        if not ready or not ready.get("ready"):
+            raise RuntimeError(f"the AT-SPI client did not start; see {self.log.name}")
+        self.seen = []  # every event recorded so far
+
+    def read(self, timeout):
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                return None
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def ask(self, request, timeout=30):
+        self.process.stdin.write(json.dumps(request).encode() + b"\n")
+        self.process.stdin.flush()
+        reply = self.read(timeout)
+        if reply is None:
+            raise CheckFailed(f"an answer of the AT-SPI client to {request}, saw none")
+        if "error" in reply:
+            raise CheckFailed(f"an answer of the AT-SPI client to {request}, saw the error {reply['error']}")
+        return reply
+
+    def events(self):
+        """Every event recorded so far, the new ones fetched."""
+        self.seen += self.ask({"cmd": "events", "since": len(self.seen)})["events"]
+        return self.seen
+
+    def tree(self):
+        return self.ask({"cmd": "tree"})["tree"]
+
+    def cells(self, name, cells):
+        return self.ask({"cmd": "cells", "name": name, "cells": cells})
+
+    def stop(self):
+        try:
+            self.process.stdin.close()
+            self.process.wait(5)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def walk(node, parent=None):
+    """(node, the node it hangs under) for the node and its descendants."""
+    yield node, parent
+    for child in node["children"]:
+        yield from walk(child, node)
+
+
+def nodes(tree, role=None, name=None):
+    return [(n, p) for n, p in walk(tree) if (role is None or n["role"] == role) and (name is None or n["name"] == name)]
+
+
+def the_node(tree, role, name):
+    found = nodes(tree, role, name)
+    check(len(found) == 1, f"one {role} named {name!r}",
+          f"{len(found)}; objects named so: {[(n['role'], n['name']) for n, _ in nodes(tree, name=name)]}")
+    return found[0]
+
+
+def render(node, depth=0):
+    """The tree as text, one object a line, for the reader of a failure."""
+    text = node["description"] and f" description {node['description']!r}"
+    extra = f" table {node['table']}" if node["table"] else ""
+    if node["child_count"] != len(node["children"]):  # children it counts but could not give
+        extra += f" counting {node['child_count']} children"
+    lines = [f"{'  ' * depth}{node['role']} {node['name']!r}{text}{extra} parent {node['parent']!r}"
+             f" [{', '.join(node['states'])}]"]
+    for child in node["children"]:
+        lines += render(child, depth + 1)
+    return lines
+
+
+def is_focus(event, role, name):
+    return (event["type"] in FOCUS_TYPES and (event["type"] != "object:state-changed:focused" or event["detail1"] == 1)
+            and event["source"] == {"role": role, "name": name} and event["application"] == "leveleditor")
+
+
+def names_cell(event, cell):
+    """A cursor event naming the cell: the table's active descendant, or the cell's focus."""
+    if event["application"] != "leveleditor":
+        return False
+    if event["type"] == "object:active-descendant-changed":
+        descendant = event.get("any_data")
+        return event["source"]["name"] == "Level" and isinstance(descendant, dict) and descendant["name"] == cell
+    return event["type"] in FOCUS_TYPES and event["source"]["name"] == cell \
+        and (event["type"] == "focus:" or event["detail1"] == 1)
+
+
+def wait_for_event(client, since, wanted, expected):
+    event = wait_until(lambda: next((e for e in client.events()[since:] if wanted(e)), None), EVENT_WITHIN, 0.1)
+    check(event is not None, expected, "no such event (the events seen are listed below)")
+
+
+# The focus through the window by real keys: the key pressed (none: the start) and
+# the object that must then report the focus.
+FOCUS_STEPS = (
+    (None, "push button", "Ende"),
+    ("Tab", "radio button", "leer"),  # the checked radio button is the group's only tab stop
+    ("Up", "radio button", "Schlange"),  # arrows move the check and the focus among them
+    ("Tab", "push button", "Speichern"),
+    ("Tab", "text", "Levelname"),
+    ("Tab", "table", "Level"),
+)
+
+# Cells of the start level asked through the table interface: (row, column), name.
+CELLS = (
+    ((0, 0), "Mauer, Spalte 0, Zeile 0"),
+    ((1, 1), "leer, Spalte 1, Zeile 1"),
+    ((0, 67), "Mauer, Spalte 67, Zeile 0"),
+    ((39, 0), "Mauer, Spalte 0, Zeile 39"),
+    ((20, 34), "leer, Spalte 34, Zeile 20"),
+    ((39, 67), "Mauer, Spalte 67, Zeile 39"),
+)
+
+
+def main():
+    server, build_dir, output_dir = SERVERS[sys.argv[1]], sys.argv[2], sys.argv[3]
+    os.makedirs(output_dir, exist_ok=True)
+    python = pyatspi_python()
+    if python is None:
+        print("FAIL no Python that can import pyatspi (scripts/install-deps installs python3-pyatspi)")
+        return 1
+    run = Run(server, build_dir, output_dir)
+    bus = client = None
+    trees = {}
+
+    def tree():
+        trees["last"] = client.tree()
+        return trees["last"]
+
+    def checked(name, body):
+        """run.check, and on a failure the tree and the events the check saw."""
+        failed, since = run.failed, len(client.events())
+        run.check(name, body)
+        if run.failed > failed:
+            try:
+                print("     the accessible tree:\n" + "\n".join("       " + line for line in render(tree())))
+            except Exception as error:
+                print(f"     the accessible tree could not be read: {error}")
+            print("     the events seen:")
+            for event in client.events()[since:] or ["(none)"]:
+                print(f"       {event}")
+
+    def start():
+        run.editor = Editor(run.display, run.program, run.workdir("session"),
+                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address,
+                             "AT_SPI_BUS_ADDRESS": ""})  # empty: Qt asks the session bus for it
+        top = wait_until(lambda: next((n for n in tree()["children"] if n["name"] == "Form1"), None), EVENT_WITHIN)
+        check(top is not None, "the application leveleditor with a top level named Form1 on the AT-SPI bus",
+              [(n["role"], n["name"]) for n in trees["last"]["children"]])
+
+    def top_level_is_a_window():
+        top = next(n for n in tree()["children"] if n["name"] == "Form1")
+        check(top["role"] == "frame", "Form1 reported as a window (frame)", top["role"])
+        check(top["description"], "a description of Form1", "none")
+
+    def panel_is_a_named_panel():
+        _, panel = the_node(tree(), "push button", "Ende")
+        check(panel["role"] == "panel", "the panel holding Ende reported as a panel, not a window",
+              f"{panel['role']} {panel['name']!r}")
+        check(panel["name"], "a name of the panel", "none")
+
+    def radio_buttons_in_group():
+        t = tree()
+        groups = nodes(t, name="Objekte")
+        check(len(groups) == 1, "one object named Objekte", [(n["role"], n["name"]) for n, _ in groups])
+        for label in RADIO_BUTTONS:
+            button, parent = the_node(t, "radio button", label)
+            check(parent["name"] == "Objekte", f"the radio button {label} among the children of Objekte",
+                  f"it is a child of {parent['role']} {parent['name']!r}")
+            check(button["parent"] == "Objekte", f"the radio button {label} reporting Objekte as its parent",
+                  repr(button["parent"]))
+
+    def edit_box_named():
+        the_node(tree(), "text", "Levelname")
+
+    def push_buttons():
+        t = tree()
+        for label in ("Ende", "Speichern"):
+            the_node(t, "push button", label)
+
+    def drawing_area_is_a_table():
+        area, _ = the_node(tree(), "table", "Level")
+        check(area["description"], "a description of the drawing area", "none")
+        check("focusable" in area["states"], "the drawing area focusable", area["states"])
+        check(area["table"] == {"rows": 40, "columns": 68}, "a table of 40 rows and 68 columns", area["table"])
+
+    def cells_named():
+        answer = client.cells("Level", [list(cell) for cell, _ in CELLS])
+        for (cell, name), seen in zip(CELLS, answer["cells"]):
+            check(seen is not None and seen["name"] == name, f"cell (row {cell[0]}, column {cell[1]}) named {name!r}",
+                  seen)
+
+    def focus_step(key, role, name):
+        def body():
+            since = len(client.events()) if key else 0  # at the start: from the editor's first event
+            if key:
+                run.display.key(key)
+            wait_for_event(client, since, lambda e: is_focus(e, role, name),
+                           f"a focus event of the {role} {name!r}")
+        return body
+
+    def cursor_moves_right():
+        since = len(client.events())
+        run.display.key("Right")
+        wait_for_event(client, since, lambda e: names_cell(e, "leer, Spalte 2, Zeile 1"),
+                       "an event of the cursor naming 'leer, Spalte 2, Zeile 1'")
+
+    def space_paints_cursor_cell():
+        run.display.key("space")
+        wanted = "Schlange, Spalte 2, Zeile 1"
+        cell = wait_until(lambda: client.cells("Level", [[1, 2]])["cells"][0]["name"] == wanted, EVENT_WITHIN, 0.1)
+        check(cell, f"the cell (row 1, column 2) named {wanted!r}", client.cells("Level", [[1, 2]])["cells"][0])
+
+    def context_menu_in_german():
+        """A popup menu is no child of the application in Qt's tree: it is read, as
+        a screen reader reads it, from the focus event of the entry Down selects."""
+        since = len(client.events())
+        run.editor.click(*EDIT, button=3)
+        try:
+            run.display.key("Down")
+            wait_for_event(client, since, lambda e: e["type"] in FOCUS_TYPES and e["source"]["role"] == "menu item",
+                           "a focus event of an entry of the edit box's context menu")
+            entries = [name.split("\t")[0] for name in next(
+                e["menu"] for e in client.events()[since:] if e["source"]["role"] == "menu item")]
+            check("Alles auswählen" in entries and not {"Undo", "Select All"} & set(entries),
+                  "the entries in German, 'Alles auswählen' among them", entries)
+        finally:
+            since = len(client.events())
+            run.display.key("Escape")
+        wait_for_event(client, since, lambda e: is_focus(e, "text", e["source"]["name"]),
+                       "the focus back on the edit box after Escape closed the menu")
+
+    def quit_button_ends_with_zero():
+        run.editor.click(*QUIT)
+        status = run.editor.wait_exit()
+        check(status == 0, "exit status 0 after Ende", status)
+
+    started = time.monotonic()
+    try:
+        bus = SessionBus(run.display, run.tmp)
+        client = Client(python, bus, run.tmp)
+        checked("the editor on the AT-SPI bus", start)
+        for name, body in () if run.failed else (  # without the editor on the bus the rest says nothing
+                ("the top level a window named Form1", top_level_is_a_window),
+                ("the panel a named panel", panel_is_a_named_panel),
+                ("the radio buttons inside the group Objekte", radio_buttons_in_group),
+                ("the edit box named Levelname", edit_box_named),
+                ("the push buttons Ende and Speichern", push_buttons),
+                ("the drawing area a focusable table named Level", drawing_area_is_a_table),
+                ("the cells named by kind, column and row", cells_named),
+                *((f"{key or 'at the start'}: focus on {name}", focus_step(key, role, name))
+                  for key, role, name in FOCUS_STEPS),
+                ("Right: the cursor names its new cell", cursor_moves_right),
+                ("Space: the cursor's cell painted and named Schlange", space_paints_cursor_cell),
+                ("the context menu in German", context_menu_in_german),
+                ("Ende ends with status 0", quit_button_ends_with_zero)):
+            checked(name, body)
+    finally:
+        if client:
+            client.stop()
+        if bus:
+            bus.stop()
+        run.close()
+    print(f"{run.passed} passed, {run.failed} failed in {time.monotonic() - started:.1f} s")
+    return 1 if run.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

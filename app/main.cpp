@@ -7,6 +7,7 @@
 #include "PlatformStartGuard.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "WaylandEnd.h"
 
 namespace {
 
@@ -37,5 +38,7 @@ int main(int argc, char** argv) {
   leveleditor::Form1 = &window;
   window.show();
   // Ends with 0 when "Ende" is clicked or the window is closed.
-  return application.exec();
+  const int status = application.exec();
+  leveleditor::EndNowOnWayland(status);
+  return status;
 }

@@ -135,20 +135,43 @@ class Editor:
         check(wait_until(same, timeout, interval=0.1), "the drawing area at rest", "it kept changing")
 
     def wait_exit(self, timeout=10):
-        """The exit status; with what the program printed when it is not 0."""
+        """The exit status; with what the program printed when it is not 0, and
+        when the program is still running, what tells why (see still_running)."""
         try:
             status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
-            return None
+            return self.still_running(timeout)
         if status != 0:
-            with open(self.log_path, errors="replace") as log:
-                return f"{status}, the program printed:\n{log.read()[-3000:]}"
+            return f"{status}, {self.printed()}"
         return status
+
+    def printed(self):
+        with open(self.log_path, errors="replace") as log:
+            return f"the program printed:\n{log.read()[-3000:]}"
+
+    def still_running(self, waited):
+        """Why a program that was asked to end is still running: with its window
+        still shown, the request did not reach it or was refused; with the window
+        gone, the program hangs while ending, and where its threads wait says where."""
+        shown = self.display.windows(self.process.pid, "Form1", timeout=0)
+        return (f"the program still running {waited} s later, its window "
+                f"{'still shown' if shown else 'gone'}; {self.printed()}\n{thread_stacks(self.process.pid)}")
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def thread_stacks(pid):
+    """Where each thread of a running process is: gdb's backtraces."""
+    try:
+        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all backtrace 15"],
+                                capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return f"no backtraces: {error}"
+    threads = result.stdout.partition("\nThread ")
+    return "its threads:\nThread " + threads[2] if threads[2] else f"no backtraces: {result.stderr.strip()}"
 
 
 def blank_level():

@@ -10,6 +10,8 @@ import glob
 import json
 import os
 import pwd
+import shutil
+import stat
 import subprocess
 
 from rfb import RfbInput
@@ -34,6 +36,15 @@ POINTER_BOX = (-3, -3, 16, 22)
 MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L"}
 
 
+def _folders_above(path):
+    path = os.path.dirname(os.path.abspath(path))
+    while True:
+        yield path
+        if path == "/":
+            return
+        path = os.path.dirname(path)
+
+
 class WaylandServer:
     name = "wayland"
 
@@ -49,6 +60,9 @@ class WaylandServer:
         if os.geteuid() == 0:
             user = pwd.getpwnam("nobody")
             self.ids = {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []}
+            folder = next((f for f in _folders_above(tmp) if not os.stat(f).st_mode & stat.S_IXOTH), None)
+            if folder:
+                raise RuntimeError(f"nobody cannot reach {tmp}: {folder} lets no other user through")
         else:
             self.ids = {}
         runtime = os.path.join(tmp, "runtime")
@@ -64,7 +78,7 @@ class WaylandServer:
                     "LANG": "C.UTF-8"}
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
-                self.env[key] = os.environ[key]
+                self.env[key] = self._readable_options(os.environ[key], tmp)
         self.log = open(os.path.join(tmp, "wayland-server.log"), "wb")
         self._spawn(["sway", "-c", config], WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                     WLR_RENDERER="pixman")
@@ -83,6 +97,21 @@ class WaylandServer:
             raise RuntimeError(f"wayvnc did not start; see {self.log.name}")
         self.input = RfbInput(vnc)
         self.pointer = (0, 0)
+
+    def _readable_options(self, options, tmp):
+        """Sanitizer options whose suppression files are copies in `tmp`: the
+        originals lie in the checkout, which the other user may not enter (a
+        checkout in a private folder)."""
+        parts = []
+        for part in options.split(":"):
+            key, _, value = part.partition("=")
+            if key == "suppressions" and value:
+                copy = os.path.join(tmp, f"{len(parts)}-{os.path.basename(value)}")
+                shutil.copyfile(value, copy)
+                os.chmod(copy, 0o644)
+                part = f"{key}={copy}"
+            parts.append(part)
+        return ":".join(parts)
 
     def _spawn(self, args, **extra_env):
         process = subprocess.Popen(args, env=dict(self.env, **extra_env), stdout=self.log, stderr=subprocess.STDOUT,
@@ -137,7 +166,10 @@ class WaylandServer:
         return rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"], inner["height"]
 
     def close(self, window):
-        self.swaymsg(f"[con_id={window}]", "kill")
+        """Has the compositor ask the program to close the window (xdg_toplevel.close)."""
+        reply = json.loads(self.swaymsg(f"[con_id={window}]", "kill") or "[]")
+        if not reply or not all(r.get("success") for r in reply):
+            raise RuntimeError(f"sway did not close window {window}: {reply}")
 
     def screenshot(self):
         data = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, capture_output=True, timeout=10).stdout

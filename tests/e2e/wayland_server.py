@@ -45,6 +45,15 @@ def _folders_above(path):
         path = os.path.dirname(path)
 
 
+def _connect_input(path):
+    """An input connection to wayvnc once it takes connections, or None: its socket
+    file appears (bind) a moment before it listens."""
+    try:
+        return RfbInput(path)
+    except (FileNotFoundError, ConnectionRefusedError):
+        return None
+
+
 class WaylandServer:
     name = "wayland"
 
@@ -93,9 +102,9 @@ class WaylandServer:
         wait_until(lambda: self._outputs_ready(), 10)
         vnc = os.path.join(runtime, "vnc.sock")
         self._spawn(["wayvnc", "-u", vnc])
-        if not wait_until(lambda: os.path.exists(vnc), 10):
+        self.input = wait_until(lambda: _connect_input(vnc), 10)
+        if not self.input:
             raise RuntimeError(f"wayvnc did not start; see {self.log.name}")
-        self.input = RfbInput(vnc)
         self.pointer = (0, 0)
 
     def _readable_options(self, options, tmp):

@@ -37,12 +37,29 @@ MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L"}
 
 
 def _folders_above(path):
+    """The folders on the way from / to `path`, innermost first."""
     path = os.path.dirname(os.path.abspath(path))
     while True:
         yield path
         if path == "/":
             return
         path = os.path.dirname(path)
+
+
+def _readable_options(options, tmp):
+    """Sanitizer options whose suppression files are copies in `tmp`: the
+    originals lie in the checkout, which another user may not enter (a checkout
+    in a private folder)."""
+    parts = []
+    for part in options.split(":"):
+        key, _, value = part.partition("=")
+        if key == "suppressions" and value:
+            copy = os.path.join(tmp, f"{len(parts)}-{os.path.basename(value)}")
+            shutil.copyfile(value, copy)
+            os.chmod(copy, 0o644)
+            part = f"{key}={copy}"
+        parts.append(part)
+    return ":".join(parts)
 
 
 def _connect_input(path):
@@ -87,7 +104,7 @@ class WaylandServer:
                     "LANG": "C.UTF-8"}
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
-                self.env[key] = self._readable_options(os.environ[key], tmp)
+                self.env[key] = _readable_options(os.environ[key], tmp)
         self.log = open(os.path.join(tmp, "wayland-server.log"), "wb")
         self._spawn(["sway", "-c", config], WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                     WLR_RENDERER="pixman")
@@ -106,21 +123,6 @@ class WaylandServer:
         if not self.input:
             raise RuntimeError(f"wayvnc did not start; see {self.log.name}")
         self.pointer = (0, 0)
-
-    def _readable_options(self, options, tmp):
-        """Sanitizer options whose suppression files are copies in `tmp`: the
-        originals lie in the checkout, which the other user may not enter (a
-        checkout in a private folder)."""
-        parts = []
-        for part in options.split(":"):
-            key, _, value = part.partition("=")
-            if key == "suppressions" and value:
-                copy = os.path.join(tmp, f"{len(parts)}-{os.path.basename(value)}")
-                shutil.copyfile(value, copy)
-                os.chmod(copy, 0o644)
-                part = f"{key}={copy}"
-            parts.append(part)
-        return ":".join(parts)
 
     def _spawn(self, args, **extra_env):
         process = subprocess.Popen(args, env=dict(self.env, **extra_env), stdout=self.log, stderr=subprocess.STDOUT,

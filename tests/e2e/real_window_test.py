@@ -30,6 +30,9 @@ BLACK, RED, YELLOW, BLUE, GREEN, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 0), 
 COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPTY: (WHITE, WHITE)}
 # How long a change may take to reach the screen when nothing else happens.
 SHOWN_WITHIN = 0.5
+# How long a condition may take to come true on a machine busy with other work,
+# such as builds beside the test: only a check that fails waits that long.
+PATIENCE = 20
 
 PICTURE_W, PICTURE_H = 688, 433  # the drawing area
 
@@ -102,7 +105,7 @@ class Editor:
     def pixel(self, shot, x, y):
         return shot.pixel(self.origin[0] + x, self.origin[1] + y)
 
-    def first_painted(self, scale=1, timeout=5):
+    def first_painted(self, scale=1, timeout=PATIENCE):
         """Waits until the window shows the start picture, the walls of its corners;
         returns that screenshot."""
         def painted():
@@ -114,7 +117,7 @@ class Editor:
         check(shot is not None, "the start picture painted", "no red walls in the corners")
         return shot
 
-    def settle(self, timeout=5):
+    def settle(self, timeout=PATIENCE):
         """Waits until two screenshots in a row show the same drawing area: what was
         done to it before has reached the screen. (Only the area is compared: a
         blinking text cursor elsewhere never rests.)"""
@@ -134,7 +137,7 @@ class Editor:
             return agree
         check(wait_until(same, timeout, interval=0.1), "the drawing area at rest", "it kept changing")
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=PATIENCE):
         """The exit status; with what the program printed when it is not 0, and
         when the program is still running, what tells why (see still_running)."""
         try:
@@ -209,7 +212,7 @@ def square_mismatch(editor, shot, cell, kind, scale=1):
     return None
 
 
-def expect_squares(editor, cells_and_kinds, timeout=3.0):
+def expect_squares(editor, cells_and_kinds, timeout=PATIENCE):
     """Waits until every listed cell shows its kind's square; returns the screenshot.
     The pointer is moved out of the way first, onto an empty part of the panel."""
     last = {}
@@ -342,7 +345,7 @@ def main():
 
     def expect_file(path):
         full = os.path.join(workdir, path)
-        wait_until(lambda: os.path.exists(full) and os.path.getsize(full) == 10880, 5)
+        wait_until(lambda: os.path.exists(full) and os.path.getsize(full) == 10880, PATIENCE)
         check(os.path.exists(full), f"{path} in the working directory", sorted(os.listdir(workdir)))
         with open(full, "rb") as f:
             data = f.read()
@@ -370,7 +373,7 @@ def main():
         check(not os.path.exists(os.path.join(workdir, "fehlt")), "nothing written", os.listdir(workdir))
         run.display.activate(boxes[0])
         run.display.key("Return")
-        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), 5)
+        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
         check(gone, "the box closed by the Return key", "it is still open")
         paint_kind(e, WALL)
         e.click(205, 205)

@@ -11,6 +11,7 @@
 #include "PlatformStartGuard.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "WaylandEnd.h"
 
 namespace {
 
@@ -54,5 +55,7 @@ int main(int argc, char** argv) {
         &window, [openFailure] { leveleditor::TApplication::ShowException(openFailure); }, Qt::QueuedConnection);
   }
   // Ends with 0 when "Ende" is clicked or the window is closed.
-  return application.exec();
+  const int status = application.exec();
+  leveleditor::EndNowOnWayland(status);
+  return status;
 }

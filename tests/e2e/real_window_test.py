@@ -30,6 +30,9 @@ BLACK, RED, YELLOW, BLUE, GREEN, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 0), 
 COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPTY: (WHITE, WHITE)}
 # How long a change may take to reach the screen when nothing else happens.
 SHOWN_WITHIN = 0.5
+# How long a condition may take to come true on a machine busy with other work,
+# such as builds beside the test: only a check that fails waits that long.
+PATIENCE = 20
 
 PICTURE_W, PICTURE_H = 688, 433  # the drawing area
 
@@ -103,7 +106,7 @@ class Editor:
     def pixel(self, shot, x, y):
         return shot.pixel(self.origin[0] + x, self.origin[1] + y)
 
-    def first_painted(self, scale=1, timeout=5):
+    def first_painted(self, scale=1, timeout=PATIENCE):
         """Waits until the window shows the start picture, the walls of its corners;
         returns that screenshot."""
         def painted():
@@ -115,7 +118,7 @@ class Editor:
         check(shot is not None, "the start picture painted", "no red walls in the corners")
         return shot
 
-    def settle(self, timeout=5):
+    def settle(self, timeout=PATIENCE):
         """Waits until two screenshots in a row show the same drawing area: what was
         done to it before has reached the screen. (Only the area is compared: a
         blinking text cursor elsewhere never rests.)"""
@@ -142,21 +145,44 @@ class Editor:
         return b"".join(shot.raw[(y + dy) * row + x * 3:(y + dy) * row + (x + COLUMNS * CELL) * 3]
                         for dy in range(ROWS * CELL))
 
-    def wait_exit(self, timeout=10):
-        """The exit status; with what the program printed when it is not 0."""
+    def wait_exit(self, timeout=PATIENCE):
+        """The exit status; with what the program printed when it is not 0, and
+        when the program is still running, what tells why (see still_running)."""
         try:
             status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
-            return None
+            return self.still_running(timeout)
         if status != 0:
-            with open(self.log_path, errors="replace") as log:
-                return f"{status}, the program printed:\n{log.read()[-3000:]}"
+            return f"{status}, {self.printed()}"
         return status
+
+    def printed(self):
+        with open(self.log_path, errors="replace") as log:
+            return f"the program printed:\n{log.read()[-3000:]}"
+
+    def still_running(self, waited):
+        """Why a program that was asked to end is still running: with its window
+        still shown, the request did not reach it or was refused; with the window
+        gone, the program hangs while ending, and where its threads wait says where."""
+        shown = self.display.windows(self.process.pid, "Form1", timeout=0)
+        return (f"the program still running {waited} s later, its window "
+                f"{'still shown' if shown else 'gone'}; {self.printed()}\n{thread_stacks(self.process.pid)}")
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def thread_stacks(pid):
+    """Where each thread of a running process is: gdb's backtraces."""
+    try:
+        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all backtrace 15"],
+                                capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return f"no backtraces: {error}"
+    threads = result.stdout.partition("\nThread ")
+    return "its threads:\nThread " + threads[2] if threads[2] else f"no backtraces: {result.stderr.strip()}"
 
 
 def blank_level():
@@ -194,7 +220,7 @@ def square_mismatch(editor, shot, cell, kind, scale=1):
     return None
 
 
-def expect_squares(editor, cells_and_kinds, timeout=3.0):
+def expect_squares(editor, cells_and_kinds, timeout=PATIENCE):
     """Waits until every listed cell shows its kind's square; returns the screenshot.
     The pointer is moved out of the way first, onto an empty part of the panel."""
     last = {}
@@ -328,7 +354,7 @@ def main():
 
     def expect_file(path):
         full = os.path.join(workdir, path)
-        wait_until(lambda: os.path.exists(full) and os.path.getsize(full) == 10880, 5)
+        wait_until(lambda: os.path.exists(full) and os.path.getsize(full) == 10880, PATIENCE)
         check(os.path.exists(full), f"{path} in the working directory", sorted(os.listdir(workdir)))
         with open(full, "rb") as f:
             data = f.read()
@@ -356,7 +382,7 @@ def main():
         check(not os.path.exists(os.path.join(workdir, "fehlt")), "nothing written", os.listdir(workdir))
         run.display.activate(boxes[0])
         run.display.key("Return")
-        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), 5)
+        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
         check(gone, "the box closed by the Return key", "it is still open")
         paint_kind(e, WALL)
         e.click(205, 205)
@@ -458,7 +484,7 @@ def main():
     def save_writes_the_opened_level_back():
         e = run.editor
         e.click(*SAVE)
-        saved = wait_until(lambda: os.path.getmtime(opened["path"]) > 1, 5)
+        saved = wait_until(lambda: os.path.getmtime(opened["path"]) > 1, PATIENCE)
         check(saved, "painted.lvl saved", "its time unchanged")
         with open(opened["path"], "rb") as f:
             check(f.read() == opened["bytes"], "painted.lvl saved back with the same bytes", "other bytes")
@@ -477,7 +503,7 @@ def main():
         stroke = [((c, 20), GOLD) for c in range(10, 41)]
         expect_squares(e, stroke)
         run.display.key("ctrl+z")
-        check(wait_until(lambda: e.area_picture(run.display.screenshot()) == before, 5),
+        check(wait_until(lambda: e.area_picture(run.display.screenshot()) == before, PATIENCE),
               "the picture before the stroke after Ctrl+Z", "another picture")
         run.display.key("ctrl+shift+z")
         expect_squares(e, stroke)
@@ -497,14 +523,14 @@ def main():
         check(boxes, "a message box titled leveleditor", "no such window")
         run.display.activate(boxes[0])
         run.display.key("Return")
-        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), 5)
+        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
         check(gone, "the box closed by the Return key", "it is still open")
         run.display.activate(e.window)
         e.move_to(*REST)
         e.first_painted()
         e.click(*SAVE)
         saved = os.path.join(folder, "Level001.lvl")
-        wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, 5)
+        wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, PATIENCE)
         with open(saved, "rb") as f:
             check(f.read() == level_bytes(blank_level()), "the blank level saved as Level001.lvl", "other bytes")
         with open(bad, "rb") as f:
@@ -535,7 +561,7 @@ def main():
             check(e.pixel(shot, *point) == colour, f"the cursor's pixel {point} {colour}", e.pixel(shot, *point))
         e.click(*SAVE)  # the focus goes to the button, the cursor goes
         saved = os.path.join(folder, "Level001.lvl")
-        wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, 5)
+        wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, PATIENCE)
         keyboard_grid = blank_level()
         for cell, kind in line:
             keyboard_grid[cell] = kind
@@ -546,7 +572,7 @@ def main():
         with open(render, "rb") as f:
             expected = Screenshot.from_ppm(f.read()).raw
         e.move_to(*REST)
-        shown = wait_until(lambda: e.area_picture(run.display.screenshot()) == expected, 5)
+        shown = wait_until(lambda: e.area_picture(run.display.screenshot()) == expected, PATIENCE)
         check(shown, "without the focus, the picture of the saved file and no cursor", "another picture")
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")

@@ -10,6 +10,8 @@ import glob
 import json
 import os
 import pwd
+import shutil
+import stat
 import subprocess
 
 from rfb import RfbInput
@@ -34,6 +36,41 @@ POINTER_BOX = (-3, -3, 16, 22)
 MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L"}
 
 
+def _folders_above(path):
+    """The folders on the way from / to `path`, innermost first."""
+    path = os.path.dirname(os.path.abspath(path))
+    while True:
+        yield path
+        if path == "/":
+            return
+        path = os.path.dirname(path)
+
+
+def _readable_options(options, tmp):
+    """Sanitizer options whose suppression files are copies in `tmp`: the
+    originals lie in the checkout, which another user may not enter (a checkout
+    in a private folder)."""
+    parts = []
+    for part in options.split(":"):
+        key, _, value = part.partition("=")
+        if key == "suppressions" and value:
+            copy = os.path.join(tmp, f"{len(parts)}-{os.path.basename(value)}")
+            shutil.copyfile(value, copy)
+            os.chmod(copy, 0o644)
+            part = f"{key}={copy}"
+        parts.append(part)
+    return ":".join(parts)
+
+
+def _connect_input(path):
+    """An input connection to wayvnc once it takes connections, or None: its socket
+    file appears (bind) a moment before it listens."""
+    try:
+        return RfbInput(path)
+    except (FileNotFoundError, ConnectionRefusedError):
+        return None
+
+
 class WaylandServer:
     name = "wayland"
 
@@ -49,6 +86,9 @@ class WaylandServer:
         if os.geteuid() == 0:
             user = pwd.getpwnam("nobody")
             self.ids = {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []}
+            folder = next((f for f in _folders_above(tmp) if not os.stat(f).st_mode & stat.S_IXOTH), None)
+            if folder:
+                raise RuntimeError(f"nobody cannot reach {tmp}: {folder} lets no other user through")
         else:
             self.ids = {}
         runtime = os.path.join(tmp, "runtime")
@@ -64,7 +104,7 @@ class WaylandServer:
                     "LANG": "C.UTF-8"}
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
-                self.env[key] = os.environ[key]
+                self.env[key] = _readable_options(os.environ[key], tmp)
         self.log = open(os.path.join(tmp, "wayland-server.log"), "wb")
         self._spawn(["sway", "-c", config], WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                     WLR_RENDERER="pixman")
@@ -79,9 +119,9 @@ class WaylandServer:
         wait_until(lambda: self._outputs_ready(), 10)
         vnc = os.path.join(runtime, "vnc.sock")
         self._spawn(["wayvnc", "-u", vnc])
-        if not wait_until(lambda: os.path.exists(vnc), 10):
+        self.input = wait_until(lambda: _connect_input(vnc), 10)
+        if not self.input:
             raise RuntimeError(f"wayvnc did not start; see {self.log.name}")
-        self.input = RfbInput(vnc)
         self.pointer = (0, 0)
 
     def _spawn(self, args, **extra_env):
@@ -137,7 +177,10 @@ class WaylandServer:
         return rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"], inner["height"]
 
     def close(self, window):
-        self.swaymsg(f"[con_id={window}]", "kill")
+        """Has the compositor ask the program to close the window (xdg_toplevel.close)."""
+        reply = json.loads(self.swaymsg(f"[con_id={window}]", "kill") or "[]")
+        if not reply or not all(r.get("success") for r in reply):
+            raise RuntimeError(f"sway did not close window {window}: {reply}")
 
     def screenshot(self):
         data = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, capture_output=True, timeout=10).stdout

@@ -64,6 +64,13 @@ class X11Server:
                 int(values["Width"]), int(values["Height"]))
 
     def close(self, window):
+        """Asks the window manager to close the window, as its close button does.
+        The request goes through openbox, which ignores it for a window it does not
+        manage yet: wait until the window is in its list of clients."""
+        def managed():
+            clients = self.run("xprop", "-root", "_NET_CLIENT_LIST")
+            return f"{int(window):#x}" in clients.replace(",", " ").split()
+        wait_until(managed, 20)
         self.run("wmctrl", "-i", "-c", window, check_rc=True)
 
     def screenshot(self):

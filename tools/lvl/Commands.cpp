@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "BoundedRead.h"
 #include "CheckedFile.h"
 #include "CommandLine.h"
@@ -20,6 +19,7 @@
 #include "LevelStats.h"
 #include "LevelText.h"
 #include "ObjectKind.h"
+#include "PictureFile.h"
 #include "QuoteName.h"
 #include "RenderLevel.h"
 #include "SaveLevel.h"
@@ -219,7 +219,7 @@ int Render(const Invocation& invocation, CommandOutput& output) {
     return ExitOk;
   }
   try {
-    ReplaceFileContents(outName, AsBytes(encoded));
+    WritePictureFile(outName, AsBytes(encoded));
   } catch (const EInOutError& error) {
     ReportWriteFailure(output, outName, error);
     return ExitTrouble;

@@ -45,6 +45,7 @@ expected+=(
   ./usr/share/man/man1/lvl.1.gz
   ./usr/share/bash-completion/completions/lvl
   ./usr/share/thumbnailers/$id.thumbnailer
+  ./usr/share/leveleditor/lvl-json.schema.json
 )
 contents=$(dpkg-deb -c "$deb")
 contents=$(awk '{print $6}' <<<"$contents")
@@ -61,7 +62,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) != *localhost* ]] || fail "Maintainer: $(field Maintainer)"
 (($(field Description | wc -l) >= 5)) || fail "the extended description is missing"
 depends=$(field Depends)
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
   grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 # The window icon is a PNG: nothing loads QtSvg any more.

@@ -20,7 +20,8 @@ expected=(bin/leveleditor bin/lvl share/man/man1/leveleditor.1 share/application
           share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/scalable/mimetypes/$mime_icon.svg
           share/doc/leveleditor/copyright share/doc/leveleditor/changelog.gz
           # built with lvl, in tools/lvl
-          share/man/man1/lvl.1 share/bash-completion/completions/lvl share/thumbnailers/$id.thumbnailer)
+          share/man/man1/lvl.1 share/bash-completion/completions/lvl share/thumbnailers/$id.thumbnailer
+          share/leveleditor/lvl-json.schema.json)
 # Missing files are all listed, at the end, after the other checks have run.
 missing=()
 for file in "${expected[@]}"; do
@@ -37,6 +38,8 @@ done
 
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 grep -q '^Keywords\[de\]=' "$prefix/share/applications/$id.desktop" || fail "no German keywords"
+# The editor tells the desktop when its window is up, so the launcher's busy cursor ends.
+grep -qx 'StartupNotify=true' "$prefix/share/applications/$id.desktop" || fail "no StartupNotify=true"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
 
 for page in "$prefix"/share/man/man1/*.1; do

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "JsonSchemaCheck.h"
-#include "LevelBytes.h"
+#include "TestLevel.h"
 #include "LvlProcess.h"
 
 namespace leveleditor::lvltest {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "LevelBytes.h"
+#include "TestLevel.h"
 #include "LvlProcess.h"
 
 namespace leveleditor::lvltest {

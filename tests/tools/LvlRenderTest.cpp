@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "DrawingSurface.h"
-#include "LevelBytes.h"
+#include "TestLevel.h"
 #include "LevelGrid.h"
 #include "LvlProcess.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "LevelBytes.h"
+#include "TestLevel.h"
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
 #include "LvlProcess.h"

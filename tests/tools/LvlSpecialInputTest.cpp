@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "LevelBytes.h"
+#include "TestLevel.h"
 #include "LvlProcess.h"
 
 namespace leveleditor::lvltest {

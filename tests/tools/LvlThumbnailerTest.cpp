@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "LevelBytes.h"
+#include "TestLevel.h"
 #include "LvlProcess.h"
 
 #ifndef LVL_THUMBNAILER

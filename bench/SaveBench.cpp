@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "ScratchDirectory.h"
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
 #include "SaveLevel.h"
+#include "ScratchDirectory.h"
 
 namespace leveleditor {
 namespace {

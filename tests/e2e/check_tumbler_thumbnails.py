@@ -117,6 +117,8 @@ def main():
         skip("tumbler is not installed (Debian package tumbler)")
     if not shutil.which("dbus-daemon"):
         skip("dbus-daemon is not installed (Debian package dbus-daemon)")
+    if not shutil.which("convert"):
+        skip("ImageMagick's convert, which decodes the thumbnails, is not installed")
 
     work = tempfile.mkdtemp(prefix="leveleditor-tumbler.")
     processes = []

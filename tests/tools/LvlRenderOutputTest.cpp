@@ -13,8 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "TestLevel.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

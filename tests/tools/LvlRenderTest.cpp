@@ -6,9 +6,9 @@
 #include <QImage>
 
 #include "DrawingSurface.h"
-#include "TestLevel.h"
 #include "LevelGrid.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

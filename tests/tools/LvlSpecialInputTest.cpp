@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "TestLevel.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

@@ -45,8 +45,9 @@ void PassOn(const HeldMessage& message) {
   qt_message_output(message.type, context, message.text);
 }
 
-// The name in `Could not find the Qt platform plugin "NAME" in ...`, which Qt logs
-// before giving up, or an empty string when `text` is not that message.
+// The plugin's name in a message that Qt logs before giving up, such as `Could not
+// find the Qt platform plugin "NAME" in ...` for the prefix up to the opening quote;
+// empty when `text` is not that message.
 QString PluginNameAfter(const QString& text, QLatin1String prefix) {
   if (!text.startsWith(prefix)) return {};
   const qsizetype end = text.indexOf(u'"', prefix.size());

@@ -40,7 +40,7 @@ void WriteInPlace(FileDescriptor fd, std::span<const std::uint8_t> bytes) {
   if (errnum != 0) {
     // A reader would take a partial picture for a damaged one; an empty file is
     // plainly no picture.
-    if (fd.Valid()) (void)::ftruncate(fd.Get(), 0);
+    if (fd.Valid()) (void)!::ftruncate(fd.Get(), 0);
     throw EInOutError::FromErrno(errnum);
   }
 }

@@ -13,7 +13,7 @@ WERROR ?= ON
 
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLEVELEDITOR_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-fast test-sanitize bench fuzz install package reproducible clean
+.PHONY: all deps build run test test-fast test-sanitize bench fuzz install package reproducible tidy clean
 
 all: build
 
@@ -67,6 +67,12 @@ package: deps
 # umasks, must give the same .deb (make test runs the same checks).
 reproducible: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^debian_(package|reproducible)$$'
+
+# The checks of .clang-tidy over the programs' sources (not part of `make test`: on
+# two cores it takes longer than the rest of the suite).
+tidy: build
+	git ls-files 'model/*.cpp' 'levelfile/*.cpp' 'editor/*.cpp' 'app/*.cpp' 'tools/lvl/*.cpp' \
+	  | xargs clang-tidy -p $(BUILD_DIR) --quiet
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -95,7 +95,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     const std::lock_guard lock(heldMutex);
     for (const HeldMessage& earlier : held) PassOn(earlier);
     held.clear();
-    std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
+    (void)std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
     return;
   }
   const std::lock_guard lock(heldMutex);

@@ -7,9 +7,13 @@ BENCH_DIR ?= build-bench
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+# The project's own builds treat every warning as an error (WERROR=OFF to try a
+# newer compiler); Debian's package build does not.
+WERROR ?= ON
 
-.PHONY: all deps build run test test-fast test-sanitize bench fuzz install package clean
+CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLEVELEDITOR_WERROR=$(WERROR)
+
+.PHONY: all deps build run test test-fast test-sanitize bench fuzz install package reproducible tidy clean
 
 all: build
 
@@ -53,9 +57,22 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# A Debian package in $(BUILD_DIR)/package.
-package: build
-	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package
+# The Debian source and binary packages in $(BUILD_DIR)/package, built by
+# dpkg-buildpackage from the files git tracks, with the test suite run by
+# dh_auto_test (DEB_BUILD_OPTIONS=nocheck leaves it out).
+package: deps
+	scripts/build-package $(BUILD_DIR)/package
+
+# Two package builds, in different folders, at different times and under different
+# umasks, must give the same .deb (make test runs the same checks).
+reproducible: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^debian_(package|reproducible)$$'
+
+# The checks of .clang-tidy over the programs' sources (not part of `make test`: on
+# two cores it takes longer than the rest of the suite).
+tidy: build
+	git ls-files 'model/*.cpp' 'levelfile/*.cpp' 'editor/*.cpp' 'app/*.cpp' 'tools/lvl/*.cpp' \
+	  | xargs clang-tidy -p $(BUILD_DIR) --quiet
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)

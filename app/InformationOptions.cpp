@@ -39,7 +39,7 @@ constexpr std::string_view VersionText = "leveleditor " LEVELEDITOR_VERSION "\n"
 int Print(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) == 0 && written && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "leveleditor: write error: %s\n", std::strerror(errno));
+  (void)std::fprintf(stderr, "leveleditor: write error: %s\n", std::strerror(errno));
   return 1;
 }
 

@@ -45,10 +45,44 @@ void PassOn(const HeldMessage& message) {
   qt_message_output(message.type, context, message.text);
 }
 
+// The plugin's name in a message that Qt logs before giving up, such as `Could not
+// find the Qt platform plugin "NAME" in ...` for the prefix up to the opening quote;
+// empty when `text` is not that message.
+QString PluginNameAfter(const QString& text, QLatin1String prefix) {
+  if (!text.startsWith(prefix)) return {};
+  const qsizetype end = text.indexOf(u'"', prefix.size());
+  return end < 0 ? QString() : text.mid(prefix.size(), end - prefix.size());
+}
+
+// Why no platform could start, from the messages Qt logged before its fatal one:
+// the display server could not be reached (the X11 and Wayland plugins say so
+// before they give up), a plugin was found but could not be loaded, or none of the
+// plugins asked for is installed.
+std::string PlatformFailureLine(const std::vector<HeldMessage>& messages) {
+  QString broken;
+  QString missing;
+  for (const HeldMessage& message : messages) {
+    if (message.text.contains(QLatin1String("could not connect to display")) ||
+        message.text.contains(QLatin1String("Failed to create wl_display"))) {
+      return NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+    }
+    const QString found = PluginNameAfter(message.text, QLatin1String("Could not load the Qt platform plugin \""));
+    if (broken.isEmpty()) broken = found;
+    const QString absent = PluginNameAfter(message.text, QLatin1String("Could not find the Qt platform plugin \""));
+    if (missing.isEmpty()) missing = absent;
+  }
+  if (!broken.isEmpty()) return BrokenPluginMessage(broken.toStdString());
+  if (!missing.isEmpty()) return MissingPluginMessage(missing.toStdString());
+  return NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+}
+
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-    const std::string line = NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("QT_QPA_PLATFORM")) + '\n';
+    std::string line;
+    {
+      const std::lock_guard lock(heldMutex);
+      line = PlatformFailureLine(held) + '\n';
+    }
     (void)!::write(STDERR_FILENO, line.data(), line.size());
     // Nothing of Qt's half-made application may run any more: no destructors.
     ::_exit(1);
@@ -61,7 +95,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     const std::lock_guard lock(heldMutex);
     for (const HeldMessage& earlier : held) PassOn(earlier);
     held.clear();
-    std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
+    (void)std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
     return;
   }
   const std::lock_guard lock(heldMutex);
@@ -83,6 +117,27 @@ std::string NoDisplayMessage(const char* display, const char* waylandDisplay, co
     named = true;
   }
   line += named ? ")" : "is DISPLAY or WAYLAND_DISPLAY set?)";
+  return line;
+}
+
+std::string MissingPluginMessage(const std::string& plugin) {
+  std::string line = "leveleditor: the Qt platform plugin \"";
+  AppendEscaped(line, plugin.c_str());
+  line += "\" is not installed";
+  // The Debian packages that hold Qt's platform plugins.
+  if (plugin.starts_with("wayland")) {
+    line += " (Debian package qt6-wayland)";
+  } else if (plugin == "xcb" || plugin == "offscreen" || plugin == "minimal" || plugin == "vnc" ||
+             plugin == "linuxfb" || plugin.starts_with("eglfs")) {
+    line += " (Debian package qt6-qpa-plugins)";
+  }
+  return line;
+}
+
+std::string BrokenPluginMessage(const std::string& plugin) {
+  std::string line = "leveleditor: the Qt platform plugin \"";
+  AppendEscaped(line, plugin.c_str());
+  line += "\" is installed but cannot be loaded (QT_DEBUG_PLUGINS=1 shows why)";
   return line;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
-// Turns Qt's failure to open a display into one clear line and exit status 1.
+// Turns Qt's failure to start its platform plugin into one clear line and exit
+// status 1.
 //
-// Without a display Qt's platform plugin cannot start; Qt then prints several
-// lines about plugins and calls abort(), which desktops report as a crash. While
-// a guard lives (around the construction of the application object), Qt's
-// messages are held back. A fatal one about the platform plugin ends the program
-// with NoDisplayMessage() on stderr and status 1; any other fatal one is passed
-// on with the held messages, as Qt would have printed them. Release() (or the
-// guard's end) passes the held messages on and restores the previous handler.
+// Without a display, or without a usable platform plugin, Qt prints several lines
+// about plugins and calls abort(), which desktops report as a crash. While a guard
+// lives (around the construction of the application object), Qt's messages are
+// held back. A fatal one about the platform plugin ends the program with status 1
+// and one line on stderr, chosen by what Qt logged before: NoDisplayMessage() when
+// the plugin could not reach its display server, BrokenPluginMessage() when a
+// plugin is there but cannot be loaded, MissingPluginMessage() when none of the
+// plugins asked for is installed. Any other fatal message is passed on with the
+// held messages, as Qt would have printed them. Release() (or the guard's end)
+// passes the held messages on and restores the previous handler.
 
 #include <QtGlobal>
 #include <string>
@@ -19,6 +23,14 @@ namespace leveleditor {
 // asks whether DISPLAY or WAYLAND_DISPLAY is set when none is. Control characters
 // in the values are escaped, so that a value cannot fake further lines.
 std::string NoDisplayMessage(const char* display, const char* waylandDisplay, const char* platform);
+
+// The line printed when the platform plugin asked for (by QT_QPA_PLATFORM, or
+// Qt's default) is not installed; names the Debian package that holds it.
+std::string MissingPluginMessage(const std::string& plugin);
+
+// The line printed when the plugin is installed but cannot be loaded (a library it
+// needs is missing or damaged).
+std::string BrokenPluginMessage(const std::string& plugin);
 
 class PlatformStartGuard {
  public:

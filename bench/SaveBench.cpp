@@ -26,15 +26,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "BenchDirectory.h"
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
 #include "SaveLevel.h"
+#include "ScratchDirectory.h"
 
 namespace leveleditor {
 namespace {
 
-using On = BenchDirectory::On;
+using testsupport::ScratchDirectory;
+using On = ScratchDirectory::On;
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -44,9 +45,9 @@ void Check(bool ok, const char* what) {
 }
 
 void SaveLevelOn(benchmark::State& state, On on) {
-  BenchDirectory directory(on);
+  ScratchDirectory directory(on);
   ResetLevel();
-  const std::string name = directory.Path() + "/Level001";
+  const std::string name = directory.Path().string() + "/Level001";
   SaveLevel(name);  // the file exists: every timed save replaces it
   for (auto _ : state) SaveLevel(name);
 }
@@ -92,11 +93,11 @@ BENCHMARK(BM_SaveLevelDisk)->UseRealTime();
 
 // The floor on a tmpfs: the save's own system calls, one after the other, nothing else.
 void BM_SaveFloor(benchmark::State& state) {
-  BenchDirectory directory;
+  ScratchDirectory directory(On::Tmpfs);
   ResetLevel();
   const LevelFileBytes bytes = EncodeLevel(Level);
-  const std::string target = directory.Path() + "/Level001.lvl";
-  SaveLevel(directory.Path() + "/Level001");
+  const std::string target = directory.Path().string() + "/Level001.lvl";
+  SaveLevel(directory.Path().string() + "/Level001");
   for (auto _ : state) {
     open_how how{};
     how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -145,11 +146,11 @@ BENCHMARK(BM_SaveFloor);
 
 // The floor on the disk: the classic durable replace of the same bytes.
 void BM_SaveFloorDisk(benchmark::State& state) {
-  BenchDirectory directory(On::Disk);
+  ScratchDirectory directory(On::Disk);
   ResetLevel();
   const LevelFileBytes bytes = EncodeLevel(Level);
-  const std::string target = directory.Path() + "/Level001.lvl";
-  const std::string temporary = directory.Path() + "/.floor.tmp";
+  const std::string target = directory.Path().string() + "/Level001.lvl";
+  const std::string temporary = directory.Path().string() + "/.floor.tmp";
   for (auto _ : state) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     Check(fd >= 0, "open");
@@ -165,10 +166,10 @@ BENCHMARK(BM_SaveFloorDisk)->UseRealTime();
 
 // For the record: one write request for each 4-byte record, in place.
 void BM_SaveRecordByRecord(benchmark::State& state) {
-  BenchDirectory directory;
+  ScratchDirectory directory(On::Tmpfs);
   ResetLevel();
   const LevelFileBytes bytes = EncodeLevel(Level);
-  const std::string target = directory.Path() + "/Level001.lvl";
+  const std::string target = directory.Path().string() + "/Level001.lvl";
   for (auto _ : state) {
     const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     Check(fd >= 0, "open");

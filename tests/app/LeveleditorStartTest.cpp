@@ -1,7 +1,10 @@
 // The built leveleditor run as a separate process with a chosen environment: what
-// it prints and its exit status for --help and --version (which need no display)
-// and when no display can be opened.
+// it prints and its exit status for --help and --version (which need no display),
+// when no display can be opened, and when Qt's platform plugin is missing or broken.
 
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -32,14 +35,15 @@ QProcessEnvironment Environment(const QStringList& settings) {
   return environment;
 }
 
-Run Start(const QStringList& arguments, const QStringList& settings, const QString& outputFile = {}) {
+Run Start(const QStringList& arguments, const QStringList& settings, const QString& outputFile = {},
+          const QString& program = Program) {
   QTemporaryDir runtime;  // a private XDG_RUNTIME_DIR, as a login session has
   QProcessEnvironment environment = Environment(settings);
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   QProcess process;
   process.setProcessEnvironment(environment);
   if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
-  process.start(Program, arguments);
+  process.start(program, arguments);
   if (!process.waitForFinished(60000)) {
     process.kill();
     process.waitForFinished();
@@ -47,6 +51,35 @@ Run Start(const QStringList& arguments, const QStringList& settings, const QStri
   }
   const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + process.exitCode();
   return {status, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The plugins a copy of the program finds: Qt reads qt.conf beside the executable,
+// whose Plugins path replaces the system's. `platforms` holds the files of
+// <plugins>/platforms, by name.
+QString ProgramWithPlugins(const QTemporaryDir& directory, const QMap<QString, QByteArray>& platforms) {
+  const QString plugins = directory.filePath(QStringLiteral("plugins"));
+  QDir().mkpath(plugins + QStringLiteral("/platforms"));
+  for (auto plugin = platforms.begin(); plugin != platforms.end(); ++plugin) {
+    QFile file(plugins + QStringLiteral("/platforms/") + plugin.key());
+    if (!file.open(QIODevice::WriteOnly) || file.write(plugin.value()) != plugin.value().size()) return {};
+  }
+  QFile conf(directory.filePath(QStringLiteral("qt.conf")));
+  if (!conf.open(QIODevice::WriteOnly)) return {};
+  conf.write("[Paths]\nPlugins=" + plugins.toUtf8() + "\n");
+  const QString copy = directory.filePath(QStringLiteral("leveleditor"));
+  return QFile::copy(Program, copy) ? copy : QString();
+}
+
+// Qt's X11 plugin with a library it needs renamed to one that does not exist, as
+// when a dependency of the plugin is not installed: Qt finds the plugin, but the
+// dynamic loader refuses it. Empty when the plugin or that library name is not there.
+QByteArray BrokenX11Plugin() {
+  QFile plugin(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so"));
+  if (!plugin.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = plugin.readAll();
+  const QByteArray needed("libQt6XcbQpa.so.6", sizeof "libQt6XcbQpa.so.6");  // with its NUL
+  if (bytes.count(needed) != 1) return {};
+  return bytes.replace(needed, QByteArray("libQt6XcbQpX.so.6", sizeof "libQt6XcbQpX.so.6"));
 }
 
 }  // namespace
@@ -121,6 +154,52 @@ class LeveleditorStartTest : public QObject {
     } else {
       QVERIFY2(run.out.startsWith(outStart), qPrintable(run.out));
     }
+  }
+
+  // A missing or broken platform plugin is told apart from a missing display, even
+  // when a display is named: the plugin fails before any display is tried.
+  void platformPluginTrouble_data() {
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("err");
+
+    const QString xcbMissing = QStringLiteral(
+        "leveleditor: the Qt platform plugin \"xcb\" is not installed (Debian package qt6-qpa-plugins)\n");
+    const QString xcbBroken = QStringLiteral(
+        "leveleditor: the Qt platform plugin \"xcb\" is installed but cannot be loaded (QT_DEBUG_PLUGINS=1 shows "
+        "why)\n");
+    QTest::newRow("X11 plugin missing, display named") << false << QStringList{"DISPLAY=:999"} << xcbMissing;
+    QTest::newRow("X11 plugin missing, no display") << false << QStringList() << xcbMissing;
+    QTest::newRow("Wayland plugin missing")
+        << false << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0"}
+        << QStringLiteral(
+               "leveleditor: the Qt platform plugin \"wayland\" is not installed (Debian package qt6-wayland)\n");
+    QTest::newRow("unknown plugin asked for")
+        << false << QStringList{QStringLiteral("QT_QPA_PLATFORM=x\x1b[0m")}
+        << QStringLiteral("leveleditor: the Qt platform plugin \"x\\x1b[0m\" is not installed\n");
+    QTest::newRow("X11 plugin broken, display named") << true << QStringList{"DISPLAY=:999"} << xcbBroken;
+    QTest::newRow("X11 plugin broken, no display") << true << QStringList() << xcbBroken;
+  }
+
+  void platformPluginTrouble() {
+    QFETCH(bool, broken);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, err);
+
+    QMap<QString, QByteArray> platforms;
+    if (broken) {
+      const QByteArray plugin = BrokenX11Plugin();
+      if (plugin.isEmpty()) QSKIP("Qt's X11 platform plugin is not installed here, or not as built by Debian");
+      platforms.insert(QStringLiteral("libqxcb.so"), plugin);
+    }
+    const QTemporaryDir directory;
+    const QString program = ProgramWithPlugins(directory, platforms);
+    QVERIFY2(!program.isEmpty(), "cannot prepare a copy of the program");
+
+    const Run run = Start({}, environment, {}, program);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
   }
 
   // The help names both options and the manual page, in lines that fit a terminal.

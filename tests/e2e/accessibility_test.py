@@ -17,7 +17,7 @@ import subprocess
 import sys
 import time
 
-from real_window_test import EDIT, QUIT, SERVERS, CheckFailed, Editor, Run, check
+from real_window_test import EDIT, NEEDED, QUIT, SERVERS, CheckFailed, Editor, Run, check
 from screens import wait_until
 
 CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_client.py")
@@ -208,6 +208,12 @@ CELLS = (
 
 
 def main():
+    # Without the display server (as on a Debian package builder) there is nothing
+    # to test on: skip, as the real-window test does.
+    missing = [program for program in NEEDED[sys.argv[1]] + ["dbus-daemon"] if not shutil.which(program)]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed, no {sys.argv[1]} display server or bus to test on")
+        sys.exit(77)
     server, build_dir, output_dir = SERVERS[sys.argv[1]], sys.argv[2], sys.argv[3]
     os.makedirs(output_dir, exist_ok=True)
     python = pyatspi_python()

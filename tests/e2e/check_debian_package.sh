@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
-# Builds the .deb with CPack and checks it as Debian would: lintian (pedantic, with
-# info tags shown) finds no error and no warning; every file the package promises
-# is in it; the control fields; the programs are hardened and run from the package.
+# Builds the Debian source and binary packages with dpkg-buildpackage (the test
+# suite left out: it has just run in the build that runs this) and checks them as
+# Debian would: lintian (pedantic, with info tags shown) on the .changes finds no
+# error and no warning; every file the package promises is in it; the control
+# fields; the programs are hardened and run from the package; tumbler makes
+# thumbnails with the packaged thumbnailer. The packages stay in OUT for the
+# reproducibility check.
+# Usage: check_debian_package.sh SOURCE_DIR OUT
 set -euo pipefail
-build=$1
-if [[ ${2:-release} == sanitizer ]]; then
-  echo "SKIP: the sanitizer build's programs are not for shipping; the normal build's package is checked"
-  exit 77
-fi
-out=$(mktemp -d "${TMPDIR:-/tmp}/leveleditor-package.XXXXXX")
-trap 'rm -rf "$out"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
-deb=$(ls "$out"/*.deb)
+source=$1
+out=$2
+rm -rf "$out"
+mkdir -p "$out"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-echo "lintian --pedantic --display-info $(basename "$deb"):"
+if ! DEB_BUILD_OPTIONS="nocheck" "$source/scripts/build-package" "$out" >"$out/build.log" 2>&1; then
+  tail -n 40 "$out/build.log"
+  fail "dpkg-buildpackage failed (whole log: $out/build.log)"
+fi
+changes=$(ls "$out"/leveleditor_*_*.changes)
+deb=$(ls "$out"/leveleditor_*.deb)
+ls "$out"/leveleditor_*.dsc >/dev/null || fail "no source package"
+
+echo "lintian --pedantic --display-info $(basename "$changes"):"
 # Lintian warns on stderr when run as root; that line is about the test, not the package.
 lintian_status=0
-lintian --pedantic --display-info --fail-on error,warning "$deb" >"$out/lintian.txt" 2>&1 || lintian_status=$?
+lintian --pedantic --display-info --fail-on error,warning "$changes" >"$out/lintian.txt" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$out/lintian.txt" || true
 
 id=org.leveleditor.Leveleditor
@@ -45,6 +53,7 @@ expected+=(
   ./usr/share/man/man1/lvl.1.gz
   ./usr/share/bash-completion/completions/lvl
   ./usr/share/thumbnailers/$id.thumbnailer
+  ./usr/share/leveleditor/lvl-json.schema.json
 )
 contents=$(dpkg-deb -c "$deb")
 contents=$(awk '{print $6}' <<<"$contents")
@@ -55,13 +64,15 @@ for file in "${expected[@]}"; do
 done
 
 field() { dpkg-deb -f "$deb" "$1"; }
+source_field() { grep -m1 "^$1:" "$out"/leveleditor_*.dsc | cut -d' ' -f2-; }
+[[ $(source_field Format) == "3.0 (native)" ]] || fail "source Format: $(source_field Format)"
 [[ $(field Package) == leveleditor ]] || fail "package name: $(field Package)"
 [[ $(field Section) == graphics ]] || fail "Section: $(field Section)"
 [[ $(field Recommends) == fonts-comic-neue ]] || fail "Recommends: $(field Recommends)"
 [[ $(field Maintainer) != *localhost* ]] || fail "Maintainer: $(field Maintainer)"
 (($(field Description | wc -l) >= 5)) || fail "the extended description is missing"
 depends=$(field Depends)
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-translations-l10n; do
+for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins qt6-translations-l10n; do
   grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 # The window icon is a PNG: nothing loads QtSvg any more.
@@ -93,6 +104,11 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   [[ -z "$warnings" ]] || fail "$(basename "$page") renders with warnings: $warnings"
   lexgrog "$page" >/dev/null || fail "lexgrog cannot read $(basename "$page")"
 done
+
+# The packaged thumbnailer entry and lvl, run by XFCE's thumbnail service.
+tumbler_status=0
+python3 -B "$(dirname "$0")/check_tumbler_thumbnails.py" "$root/usr" || tumbler_status=$?
+((tumbler_status == 0 || tumbler_status == 77)) || fail "tumbler makes no thumbnails with the package"
 for file in "${missing[@]}"; do echo "FAIL: $file is not in the package"; done
 ((${#missing[@]} == 0)) || exit 1
 ((lintian_status == 0)) || fail "lintian reports errors or warnings (status $lintian_status)"

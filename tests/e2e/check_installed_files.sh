@@ -3,8 +3,11 @@
 # there: the desktop entry and AppStream data validate, the icons have their
 # sizes, the manual pages render, and after update-mime-database a level file is
 # of the level type (found through XDG_DATA_DIRS, as file managers find it).
+# Usage: check_installed_files.sh BUILD_DIR [DEBIAN_DOCS]  (DEBIAN_DOCS 0: the build
+# leaves the copyright and changelog to debhelper, so they are not expected)
 set -euo pipefail
 build=$1
+debian_docs=${2:-1}
 work=$(mktemp -d "${TMPDIR:-/tmp}/leveleditor-installed.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -18,9 +21,12 @@ mime_icon=application-x-leveleditor-level
 expected=(bin/leveleditor bin/lvl share/man/man1/leveleditor.1 share/applications/$id.desktop
           share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml
           share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/scalable/mimetypes/$mime_icon.svg
-          share/doc/leveleditor/copyright share/doc/leveleditor/changelog.gz
           # built with lvl, in tools/lvl
-          share/man/man1/lvl.1 share/bash-completion/completions/lvl share/thumbnailers/$id.thumbnailer)
+          share/man/man1/lvl.1 share/bash-completion/completions/lvl share/thumbnailers/$id.thumbnailer
+          share/leveleditor/lvl-json.schema.json)
+if ((debian_docs)); then
+  expected+=(share/doc/leveleditor/copyright share/doc/leveleditor/changelog.gz)
+fi
 # Missing files are all listed, at the end, after the other checks have run.
 missing=()
 for file in "${expected[@]}"; do
@@ -37,6 +43,8 @@ done
 
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 grep -q '^Keywords\[de\]=' "$prefix/share/applications/$id.desktop" || fail "no German keywords"
+# The editor tells the desktop when its window is up, so the launcher's busy cursor ends.
+grep -qx 'StartupNotify=true' "$prefix/share/applications/$id.desktop" || fail "no StartupNotify=true"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
 
 for page in "$prefix"/share/man/man1/*.1; do

@@ -296,7 +296,17 @@ class Run:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+# The programs each display server's run needs; where one is missing (a Debian
+# package builder has none of them) the test skips with status 77.
+NEEDED = {"x11": ["Xvfb", "openbox", "xdotool", "import", "convert"],
+          "wayland": ["sway", "swaymsg", "wayvnc", "grim", "convert"]}
+
+
 def main():
+    missing = [program for program in NEEDED[sys.argv[1]] if not shutil.which(program)]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed, no {sys.argv[1]} display server to test on")
+        sys.exit(77)
     server, build_dir, output_dir = SERVERS[sys.argv[1]], sys.argv[2], sys.argv[3]
     os.makedirs(output_dir, exist_ok=True)
     run = Run(server, build_dir, output_dir)

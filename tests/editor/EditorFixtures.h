@@ -23,6 +23,7 @@
 
 #include "LevelGrid.h"
 #include "TImage.h"
+#include "TestLevel.h"
 #include "Unit1.h"
 
 namespace editortest {
@@ -95,16 +96,13 @@ class ExpectedGrid {
     return changed;
   }
 
-  // The level file of this grid: row by row, each cell 4 bytes, least significant first.
+  // The level file of this grid, as TestLevel builds it.
   QByteArray FileBytes() const {
-    QByteArray bytes;
+    testsupport::TestLevel level;
     for (int r = 0; r < Rows; ++r) {
-      for (int c = 0; c < Columns; ++c) {
-        const auto value = static_cast<quint32>(codes_[c][r]);
-        for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((value >> shift) & 0xFF));
-      }
+      for (int c = 0; c < Columns; ++c) level.Set(c, r, codes_[c][r]);
     }
-    return bytes;
+    return QByteArray::fromStdString(level.Bytes());
   }
 
  private:

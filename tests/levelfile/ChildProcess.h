@@ -9,10 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "OtherUser.h"
+
 namespace leveleditor::testing {
 
-inline constexpr uid_t Nobody = 65534;
-inline constexpr gid_t NobodyGroup = 65534;
+inline constexpr uid_t Nobody = testsupport::NobodyUser;
+inline constexpr gid_t NobodyGroup = testsupport::NobodyGroup;
 
 enum class As { Self, Nobody };
 

@@ -115,7 +115,7 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
 
   // Saves `first` and `second` in turn to `path` until killed.
   [[noreturn]] void Drive(const std::string& path, bool asNobody) {
-    if (asNobody && (setgroups(0, nullptr) != 0 || setgid(NobodyGroup) != 0 || setuid(Nobody) != 0)) _exit(2);
+    if (asNobody && !testsupport::BecomeUser(Nobody, NobodyGroup)) _exit(2);
     for (long n = 0;; ++n) {
       state->inSave.store(1);
       try {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "TestLevel.h"
+
 namespace leveleditor::testing {
 
 namespace fs = std::filesystem;
@@ -30,14 +32,10 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 std::vector<std::uint8_t> ExpectedBytes(const LevelGrid& grid) {
-  std::vector<std::uint8_t> bytes;
-  for (int row = 0; row < GridRows; ++row) {
-    for (int column = 0; column < GridColumns; ++column) {
-      const auto value = static_cast<std::uint32_t>(grid.Get({column, row}));
-      for (int shift : {0, 8, 16, 24}) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-  }
-  return bytes;
+  testsupport::TestLevel level;
+  grid.ForEachCell([&](Cell cell, CellCode code) { level.Set(cell.column, cell.row, code); });
+  const std::string bytes = level.Bytes();
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace leveleditor::testing

@@ -16,8 +16,7 @@ std::vector<std::string> Entries(const std::string& directory);
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// The bytes a level file holds for `grid`: row by row, each cell as four
-// little-endian bytes.
+// The bytes a level file holds for `grid`, as TestLevel builds them.
 std::vector<std::uint8_t> ExpectedBytes(const LevelGrid& grid);
 
 }  // namespace leveleditor::testing

@@ -13,9 +13,23 @@ namespace leveleditor::testsupport {
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() {
+namespace {
+
+std::string BaseDirectory(ScratchDirectory::On on) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/leveleditor-test-XXXXXX";
+  const std::string temporary = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  switch (on) {
+    case ScratchDirectory::On::Tmpfs: return fs::is_directory("/dev/shm") ? "/dev/shm" : temporary;
+    case ScratchDirectory::On::Disk: return fs::is_directory("/var/tmp") ? "/var/tmp" : temporary;
+    case ScratchDirectory::On::Temporary: break;
+  }
+  return temporary;
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory(On on) {
+  std::string pattern = BaseDirectory(on) + "/leveleditor-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
   path_ = pattern;
   fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

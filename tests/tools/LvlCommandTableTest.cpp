@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "JsonSchemaCheck.h"
-#include "LevelBytes.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

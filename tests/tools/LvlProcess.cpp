@@ -1,7 +1,6 @@
 #include "LvlProcess.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,7 +58,7 @@ LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::pa
     }
     if (!directoryName.empty() && ::chdir(directoryName.c_str()) != 0) ChildFail(ExitExecFailed, "cannot enter directory\n");
     if (user) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0) {
+      if (!testsupport::BecomeUser(*user, *user)) {
         ChildFail(ExitUserSwitchFailed, "cannot switch user\n");
       }
     }

@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "OtherUser.h"
 #include "ScratchDirectory.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 
+using testsupport::Columns;
+using testsupport::Rows;
 using testsupport::ScratchDirectory;
+using testsupport::TestLevel;
 
 // Exit codes of the child when it could not become the program; lvl itself uses 0-2.
 inline constexpr int ExitUserSwitchFailed = 125;
@@ -38,8 +43,7 @@ LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::pa
                  const std::string& input = "", std::optional<uid_t> user = std::nullopt,
                  const std::filesystem::path& program = LvlProgram());
 
-// The user that owns nothing here: its files cannot be read without permission.
-inline constexpr uid_t NobodyUser = 65534;
+using testsupport::NobodyUser;
 
 // Who runs lvl where permission bits must stop it: the test's own user, or, since
 // root passes every permission check, "nobody" running a copy of lvl in `scratch`

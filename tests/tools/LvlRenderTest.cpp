@@ -6,9 +6,9 @@
 #include <QImage>
 
 #include "DrawingSurface.h"
-#include "LevelBytes.h"
 #include "LevelGrid.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

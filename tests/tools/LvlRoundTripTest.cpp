@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "LevelBytes.h"
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "LevelBytes.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

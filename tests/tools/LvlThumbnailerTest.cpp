@@ -10,8 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "LevelBytes.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 #ifndef LVL_THUMBNAILER
 #error "LVL_THUMBNAILER must name the thumbnailer entry"

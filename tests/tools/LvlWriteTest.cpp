@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "LevelBytes.h"
 #include "LvlProcess.h"
+#include "TestLevel.h"
 
 namespace leveleditor::lvltest {
 namespace {

@@ -20,6 +20,7 @@
 #include "LevelText.h"
 #include "ObjectKind.h"
 #include "Operand.h"
+#include "PictureFile.h"
 #include "QuoteName.h"
 #include "RenderLevel.h"
 #include "SaveLevel.h"
@@ -219,7 +220,7 @@ int Render(const Invocation& invocation, CommandOutput& output) {
     return ExitOk;
   }
   try {
-    ReplaceFileContents(outName, AsBytes(encoded));
+    WritePictureFile(outName, AsBytes(encoded));
   } catch (const EInOutError& error) {
     ReportWriteFailure(output, outName, error);
     return ExitTrouble;

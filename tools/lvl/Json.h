@@ -1,7 +1,7 @@
 #pragma once
 // The JSON output of `check --json` and `stats --json`, each document on one line.
 // The layout is an interface for scripts, described in lvl(1) and checked against
-// the JSON Schema in tests/tools/lvl-json.schema.json; members keep their order.
+// the JSON Schema in tools/lvl/lvl-json.schema.json; members keep their order.
 //
 // check: {"format":1,"valid":B,"files":[FILE,...]}
 //   FILE: {"file":S,"valid":B,"faults":[FAULT,...]}

@@ -32,7 +32,7 @@ std::optional<CellCode> CodeOfCharacter(std::uint8_t character) {
 // Names a byte for a message so that it can be seen even when it is invisible.
 std::string DescribeByte(std::uint8_t byte) {
   char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(byte));
+  (void)std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(byte));
   if (byte == '\t') return "tab";
   if (byte == '\r') return "carriage return";
   if (byte == ' ') return "space";

@@ -21,7 +21,7 @@ std::optional<char> CellCharacter(CellCode code);
 std::string ShowLevel(const LevelGrid& grid);
 
 // The longest text that can hold a level: every line ended with "\r\n".
-inline constexpr std::size_t MaxLevelTextSize = GridRows * (GridColumns + 2);
+inline constexpr std::size_t MaxLevelTextSize = std::size_t{GridRows} * (GridColumns + 2);
 // How many bytes of a text to read. Everything that a level's text may hold lies
 // within MaxLevelTextSize bytes, so the first fault of any longer text lies within
 // one byte more: parsing this prefix reports what parsing the whole would.

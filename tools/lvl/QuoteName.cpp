@@ -33,7 +33,7 @@ std::string EscapeByte(std::uint8_t byte) {
     default: break;
   }
   char octal[8];
-  std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
+  (void)std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
   return octal;
 }
 

@@ -5,19 +5,8 @@
 #include <algorithm>
 
 #include "DrawingSurface.h"
-#include "ObjectKind.h"
 
 namespace leveleditor::lvl {
-namespace {
-
-void FillSquare(QImage& image, int left, int top, int side, QRgb colour) {
-  for (int y = top; y < top + side; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill_n(row + left, side, colour);
-  }
-}
-
-}  // namespace
 
 QImage RenderLevel(const LevelGrid& grid, int scale) {
   DrawingSurface surface(GridPixelSize);
@@ -30,37 +19,25 @@ int CellSideWithin(int size) { return std::max(1, std::min(size / GridColumns, s
 
 QImage RenderLevelWithin(const LevelGrid& grid, int size, bool square) {
   const int side = CellSideWithin(size);
-  const int width = GridColumns * side;
-  const int height = GridRows * side;
   // An outline as thick as the editor's at the editor's 10 pixels, and as thick as
   // --scale makes it at whole multiples of that.
   const int outline = side >= 4 ? std::max(1, side / 10) : 0;
+  DrawingSurface surface(QSize(GridColumns * side, GridRows * side), SquareGeometry{side, outline});
+  DrawLevel(surface, grid);
+  if (!square || surface.Image().isNull()) return surface.Image();
 
-  QImage image;
-  int left = 0;
-  int top = 0;
-  if (square) {
-    const int squareSide = std::max(size, width);
-    image = QImage(squareSide, squareSide, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    left = (squareSide - width) / 2;
-    top = (squareSide - height) / 2;
-  } else {
-    image = QImage(width, height, QImage::Format_RGB32);
-  }
+  // Centred on a transparent square as wide as asked for, or as the level if wider.
+  const QImage& level = surface.Image();
+  const int squareSide = std::max(size, level.width());
+  QImage image(squareSide, squareSide, QImage::Format_ARGB32);
   if (image.isNull()) return image;
-
-  grid.ForEachCell([&](Cell cell, CellCode code) {
-    const int x = left + cell.column * side;
-    const int y = top + cell.row * side;
-    const ObjectKind* kind = FindKindByCode(code);
-    if (kind == nullptr) {
-      FillSquare(image, x, y, side, ToQRgb(clWhite));
-      return;
-    }
-    FillSquare(image, x, y, side, ToQRgb(outline > 0 ? kind->outline : kind->fill));
-    if (outline > 0) FillSquare(image, x + outline, y + outline, side - 2 * outline, ToQRgb(kind->fill));
-  });
+  image.fill(Qt::transparent);
+  const int left = (squareSide - level.width()) / 2;
+  const int top = (squareSide - level.height()) / 2;
+  for (int y = 0; y < level.height(); ++y) {
+    std::copy_n(reinterpret_cast<const QRgb*>(level.constScanLine(y)), level.width(),
+                reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left);
+  }
   return image;
 }
 

@@ -20,9 +20,10 @@ QImage RenderLevel(const LevelGrid& grid, int scale);
 // the largest whole number that fits, at least 1.
 int CellSideWithin(int size);
 
-// Draws the level within size x size pixels, every cell a square of
-// CellSideWithin(size) pixels: its outline (one pixel for every 10 of the side,
-// at least one) while the side is at least 4 pixels, else its fill colour only.
+// Draws the level within size x size pixels with the editor's own drawing code,
+// every cell a square of CellSideWithin(size) pixels: its outline (one pixel for
+// every 10 of the side, at least one) while the side is at least 4 pixels, else
+// its fill colour only.
 // The picture is exactly as large as the grid's cells, or with `square` centred
 // on a transparent size x size square (as wide as the picture if that is wider).
 QImage RenderLevelWithin(const LevelGrid& grid, int size, bool square);

@@ -1,14 +1,15 @@
 #pragma once
-// Level files and texts built byte by byte in the tests, independently of the
-// encoder and printer under test: 2720 little-endian 32-bit records row by row,
-// and 40 lines of 68 characters.
+// Level files and texts built byte by byte in the tests and benchmarks,
+// independently of the encoder and printer under test: 2720 little-endian 32-bit
+// records row by row, and 40 lines of 68 characters. The one place outside the
+// level writer that knows the file's layout.
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-namespace leveleditor::lvltest {
+namespace leveleditor::testsupport {
 
 inline constexpr int Columns = 68;
 inline constexpr int Rows = 40;
@@ -32,4 +33,4 @@ class TestLevel {
   std::vector<std::int32_t> codes_ = std::vector<std::int32_t>(Columns * Rows, 0);
 };
 
-}  // namespace leveleditor::lvltest
+}  // namespace leveleditor::testsupport

@@ -1,8 +1,8 @@
-#include "LevelBytes.h"
+#include "TestLevel.h"
 
 #include <stdexcept>
 
-namespace leveleditor::lvltest {
+namespace leveleditor::testsupport {
 
 TestLevel TestLevel::Blank() {
   TestLevel level;
@@ -49,4 +49,4 @@ std::string TestLevel::Text(const std::string& lineEnd) const {
   return text;
 }
 
-}  // namespace leveleditor::lvltest
+}  // namespace leveleditor::testsupport

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "AtomicFile.h"
+#include "FileContentsWriter.h"
 #include "FileDescriptor.h"
 #include "IoError.h"
 #include "SystemCalls.h"

@@ -162,13 +162,8 @@ void TForm1::PrepareKeyboardAndScreenReaders() {
                      "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig."));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(event->mimeData())) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
+// Entering and moving over the window take the same answer: a drag enter is a move.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
   if (DroppedFile(event->mimeData())) {

@@ -62,18 +62,7 @@ bool KernelHas(const std::string& fileSystem) {
   return false;
 }
 
-class SaveFileSystemsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetLevel();
-    old = ExpectedBytes(Level);
-    SetCell(5, 2, GoldCode);
-    edited = ExpectedBytes(Level);
-  }
-  ScratchDirectory scratch;
-  WorkingDirectory inScratch{scratch.Path()};
-  Bytes old, edited;
-};
+class SaveFileSystemsTest : public ::testing::Test, protected testing::EditedLevelInScratch {};
 
 // chattr +a: the directory takes new entries but lets none be removed or renamed
 // over. Seen before any temporary is named there: an existing level is written in

@@ -103,19 +103,12 @@ struct AccessCase {
   friend void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.what; }
 };
 
-class SaveKeepsAccess : public ::testing::TestWithParam<AccessCase> {
+class SaveKeepsAccess : public ::testing::TestWithParam<AccessCase>, protected testing::EditedLevelInScratch {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "other users' files and saving as nobody need root";
     if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "setfacl (Debian acl) is not installed";
-    ResetLevel();
-    old = ExpectedBytes(Level);
-    SetCell(5, 2, GoldCode);
-    edited = ExpectedBytes(Level);
   }
-  ScratchDirectory scratch;
-  WorkingDirectory inScratch{scratch.Path()};
-  Bytes old, edited;
 };
 
 TEST_P(SaveKeepsAccess, OwnerGroupModeAclAndAttributesStay) {

@@ -25,6 +25,7 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "IoError.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -37,14 +38,14 @@ namespace {
 
 using testing::ArmedFault;
 using testing::As;
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::Fault;
 using testing::FaultAt;
-using testing::Nobody;
-using testing::NobodyGroup;
+using testsupport::NobodyGroup;
+using testsupport::NobodyUser;
 using testing::NobodyIfRoot;
-using testing::ReadFile;
+using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
@@ -91,7 +92,7 @@ TEST_F(AdversarialSaveTest, PlantedLinkInSharedStickyDirectoryIsNotFollowed) {
   ASSERT_EQ(mkdir("shared", 0777), 0);
   ASSERT_EQ(chmod("shared", 01777), 0);
   ASSERT_EQ(mkdir("elsewhere", 0755), 0);
-  testing::WriteFile("victim", old);
+  testsupport::WriteFile("victim", old);
   ASSERT_EQ(chmod("victim", 0600), 0);
   const struct {
     const char* what;
@@ -101,11 +102,11 @@ TEST_F(AdversarialSaveTest, PlantedLinkInSharedStickyDirectoryIsNotFollowed) {
     uid_t directoryOwner;
     bool followed;
   } cases[] = {
-      {"another user's link to the saver's file", "shared/s.lvl", "../victim", Nobody, 0, false},
-      {"another user's dangling link", "shared/d.lvl", "../created", Nobody, 0, false},
-      {"another user's link to a directory on the way", "shared/sub", "../elsewhere", Nobody, 0, false},
+      {"another user's link to the saver's file", "shared/s.lvl", "../victim", NobodyUser, 0, false},
+      {"another user's dangling link", "shared/d.lvl", "../created", NobodyUser, 0, false},
+      {"another user's link to a directory on the way", "shared/sub", "../elsewhere", NobodyUser, 0, false},
       {"the saver's own link", "shared/own.lvl", "../victim", 0, 0, true},
-      {"a link of the directory's owner", "shared/host.lvl", "../victim", Nobody, Nobody, true},
+      {"a link of the directory's owner", "shared/host.lvl", "../victim", NobodyUser, NobodyUser, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +118,7 @@ TEST_F(AdversarialSaveTest, PlantedLinkInSharedStickyDirectoryIsNotFollowed) {
     if (c.followed) {
       EXPECT_EQ(SaveSucceeds(name), "");
       EXPECT_EQ(ReadFile("victim"), edited);
-      testing::WriteFile("victim", old);
+      testsupport::WriteFile("victim", old);
     } else {
       EXPECT_EQ(SaveFailsWith(name, 5, Refused), "");
       EXPECT_EQ(ReadFile("victim"), old);
@@ -157,11 +158,11 @@ TEST_P(NewBytesStayPrivate, UntilTheyAreTheFile) {
   if (c.theirs && !IsRoot()) GTEST_SKIP() << "giving a level to another user needs root";
   ASSERT_EQ(mkdir("shared", 0777), 0);
   ASSERT_EQ(chmod("shared", 01777), 0);
-  testing::WriteFile("shared/secret.lvl", old);
+  testsupport::WriteFile("shared/secret.lvl", old);
   ASSERT_EQ(chmod("shared/secret.lvl", c.mode), 0);
-  const uid_t owner = c.theirs ? Nobody : geteuid();
+  const uid_t owner = c.theirs ? NobodyUser : geteuid();
   if (c.theirs) {
-    ASSERT_EQ(chown("shared/secret.lvl", Nobody, NobodyGroup), 0);
+    ASSERT_EQ(chown("shared/secret.lvl", NobodyUser, NobodyGroup), 0);
   }
 
   int looks = 0;
@@ -284,7 +285,7 @@ class InPlaceReserve : public AdversarialSaveTest, public ::testing::WithParamIn
 TEST_P(InPlaceReserve, DecidesBeforeAnyByteChanges) {
   const ReserveCase& c = GetParam();
   ASSERT_EQ(mkdir("locked", 0755), 0);
-  testing::WriteFile("locked/Level001.lvl", old);
+  testsupport::WriteFile("locked/Level001.lvl", old);
   ASSERT_EQ(chmod("locked/Level001.lvl", 0666), 0);
   ASSERT_EQ(chmod("locked", 0555), 0);
   const std::string outcome = RunInChild(NobodyIfRoot(), [&] {
@@ -308,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, InPlaceReserve,
 // A file that cannot be replaced because it is a mount point (a bind-mounted
 // file) is written in place.
 TEST_F(AdversarialSaveTest, FileThatCannotBeRenamedOverIsWrittenInPlace) {
-  testing::WriteFile("Level001.lvl", old);
+  testsupport::WriteFile("Level001.lvl", old);
   const ino_t oldInode = StatOf("Level001.lvl").st_ino;
   {
     ArmedFault armed({FaultAt::Rename, EBUSY, 0});
@@ -322,7 +323,7 @@ TEST_F(AdversarialSaveTest, FileThatCannotBeRenamedOverIsWrittenInPlace) {
 // Row 8. Once the rename is done the file holds the new level: a directory flush
 // that fails afterwards does not make the save a failure.
 TEST_F(AdversarialSaveTest, DirectoryFlushFailingAfterTheRenameIsNoFailure) {
-  testing::WriteFile("Level001.lvl", old);
+  testsupport::WriteFile("Level001.lvl", old);
   {
     ArmedFault armed({FaultAt::DirectorySync, EIO, 0});
     EXPECT_EQ(SaveSucceeds("Level001"), "");
@@ -335,11 +336,11 @@ TEST_F(AdversarialSaveTest, DirectoryFlushFailingAfterTheRenameIsNoFailure) {
 // writing would; root keeps root's rights.
 TEST_F(AdversarialSaveTest, ReadOnlyLevelIsRefusedToItsOwner) {
   ASSERT_EQ(mkdir("mine", 0777), 0);
-  testing::WriteFile("mine/Level001.lvl", old);
+  testsupport::WriteFile("mine/Level001.lvl", old);
   ASSERT_EQ(chmod("mine/Level001.lvl", 0444), 0);
   if (IsRoot()) {
-    ASSERT_EQ(chown("mine", Nobody, NobodyGroup), 0);
-    ASSERT_EQ(chown("mine/Level001.lvl", Nobody, NobodyGroup), 0);
+    ASSERT_EQ(chown("mine", NobodyUser, NobodyGroup), 0);
+    ASSERT_EQ(chown("mine/Level001.lvl", NobodyUser, NobodyGroup), 0);
   }
   EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("mine/Level001", 5, Refused); }), "");
   EXPECT_EQ(ReadFile("mine/Level001.lvl"), old);
@@ -370,7 +371,7 @@ TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
   }
   ASSERT_EQ(symlinkat("sibling.lvl", directory, "link.lvl"), 0);
   ASSERT_EQ(mkdir("real", 0755), 0);
-  testing::WriteFile("real/level.lvl", old);
+  testsupport::WriteFile("real/level.lvl", old);
   ASSERT_EQ(symlink("real/level.lvl", "link.lvl"), 0);
 
   EXPECT_EQ(SaveSucceeds(deep + "/link"), "");
@@ -402,7 +403,7 @@ TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
 // Row 10. A NUL in the name (a text field can hold one) fails with 123 and writes
 // nothing, neither the name before the NUL nor anything else.
 TEST_F(AdversarialSaveTest, NameHoldingANulIsRefused) {
-  testing::WriteFile("Level", old);
+  testsupport::WriteFile("Level", old);
   EXPECT_EQ(SaveFailsWith(std::string("Level\0001", 7), 123, "E/A-Fehler 123"), "");
   EXPECT_EQ(SaveFailsWith(std::string("\0", 1), 123, "E/A-Fehler 123"), "");
   EXPECT_EQ(ReadFile("Level"), old);

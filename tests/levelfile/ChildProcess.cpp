@@ -18,7 +18,7 @@ std::string RunInChild(As who, const std::function<std::string()>& body, unsigne
     close(pipeFds[0]);
     alarm(watchdogSeconds);
     std::string result;
-    if (who == As::Nobody && !testsupport::BecomeUser(Nobody, NobodyGroup)) {
+    if (who == As::Nobody && !testsupport::BecomeUser()) {
       result = "cannot become nobody";
     } else {
       try {

@@ -13,9 +13,6 @@
 
 namespace leveleditor::testing {
 
-inline constexpr uid_t Nobody = testsupport::NobodyUser;
-inline constexpr gid_t NobodyGroup = testsupport::NobodyGroup;
-
 enum class As { Self, Nobody };
 
 // Runs `body` in a forked child, as `who`, and returns what it returns: "" on

@@ -29,6 +29,7 @@
 
 #include "ChildProcess.h"
 #include "IoError.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -38,11 +39,11 @@
 namespace leveleditor {
 namespace {
 
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
-using testing::Nobody;
-using testing::NobodyGroup;
-using testing::ReadFile;
+using testsupport::NobodyGroup;
+using testsupport::NobodyUser;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -115,7 +116,7 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
 
   // Saves `first` and `second` in turn to `path` until killed.
   [[noreturn]] void Drive(const std::string& path, bool asNobody) {
-    if (asNobody && !testsupport::BecomeUser(Nobody, NobodyGroup)) _exit(2);
+    if (asNobody && !testsupport::BecomeUser(NobodyUser, NobodyGroup)) _exit(2);
     for (long n = 0;; ++n) {
       state->inSave.store(1);
       try {
@@ -178,13 +179,13 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   std::string directory = "levels";
   bool asNobody = false;
   ASSERT_EQ(mkdir("levels", 0755), 0);
-  testing::WriteFile(path, ExpectedBytes(initial));
+  testsupport::WriteFile(path, ExpectedBytes(initial));
   switch (kind) {
     case Kind::OwnFile:
       break;
     case Kind::OtherUsersFileInStickyDirectory:
       ASSERT_EQ(chmod("levels", 01777), 0);
-      ASSERT_EQ(chown(path.c_str(), Nobody, NobodyGroup), 0);
+      ASSERT_EQ(chown(path.c_str(), NobodyUser, NobodyGroup), 0);
       ASSERT_EQ(chmod(path.c_str(), 0640), 0);
       break;
     case Kind::ReadOnlyDirectory:
@@ -197,7 +198,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       path = "link.lvl";
       break;
     case Kind::BindMountedFile:
-      testing::WriteFile("mounted.lvl", ExpectedBytes(initial));
+      testsupport::WriteFile("mounted.lvl", ExpectedBytes(initial));
       if (mount("mounted.lvl", path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
       }

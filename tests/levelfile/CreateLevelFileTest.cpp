@@ -12,6 +12,7 @@
 #include <string>
 
 #include "IoError.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "SaveLevel.h"
@@ -20,9 +21,9 @@
 namespace leveleditor {
 namespace {
 
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
-using testing::ReadFile;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 
 LevelGrid BlankGrid() {

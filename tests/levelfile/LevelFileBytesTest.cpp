@@ -9,15 +9,17 @@
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
+#include "OtherUser.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
 namespace {
 
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
-using testing::ReadFile;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -112,21 +114,20 @@ TEST_F(SaveLevelTest, ReplacedFileKeepsItsPermissionBits) {
 // Saving someone else's level (as root may) must not hand the file to the saver.
 TEST_F(SaveLevelTest, ReplacedFileKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  constexpr uid_t Nobody = 65534;
   SaveLevel("theirs");
-  ASSERT_EQ(chown("theirs.lvl", Nobody, Nobody), 0);
+  ASSERT_EQ(chown("theirs.lvl", testsupport::NobodyUser, testsupport::NobodyGroup), 0);
   SetCell(7, 7, GoldCode);
   SaveLevel("theirs");
   struct stat info {};
   ASSERT_EQ(stat("theirs.lvl", &info), 0);
-  EXPECT_EQ(info.st_uid, Nobody);
-  EXPECT_EQ(info.st_gid, Nobody);
+  EXPECT_EQ(info.st_uid, testsupport::NobodyUser);
+  EXPECT_EQ(info.st_gid, testsupport::NobodyGroup);
   EXPECT_EQ(ReadFile("theirs.lvl"), ExpectedBytes(Level));
 }
 
 TEST_F(SaveLevelTest, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   ASSERT_EQ(mkdir("levels", 0755), 0);
-  testing::WriteFile("levels/real.lvl", Bytes(10, 1));
+  testsupport::WriteFile("levels/real.lvl", Bytes(10, 1));
   ASSERT_EQ(symlink("levels/real.lvl", "link.lvl"), 0);
   SetCell(3, 3, GoldCode);
   SaveLevel("link");

@@ -1,6 +1,6 @@
 #pragma once
-// Reading, writing and listing files for the level file tests, and the bytes a
-// level file must hold, built independently of the writer.
+// What the level file tests start from and compare with: the bytes a level file
+// must hold, built independently of the writer.
 
 #include <cstdint>
 #include <string>
@@ -10,12 +10,6 @@
 #include "ScratchDirectory.h"
 
 namespace leveleditor::testing {
-
-// The names in a directory, sorted, without "." and "..".
-std::vector<std::string> Entries(const std::string& directory);
-
-std::vector<std::uint8_t> ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The bytes a level file holds for `grid`, as TestLevel builds them.
 std::vector<std::uint8_t> ExpectedBytes(const LevelGrid& grid);

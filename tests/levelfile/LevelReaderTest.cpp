@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "FileContents.h"
 #include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelReader.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ScratchDirectory;
+using testsupport::WriteFile;
 
 // A level with every kind in it, and a code in the last record for rows to spoil.
 LevelGrid PaintedLevel() {

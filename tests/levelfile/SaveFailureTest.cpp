@@ -19,6 +19,7 @@
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "SaveOutcome.h"
 #include "ScratchDirectory.h"
@@ -27,11 +28,11 @@ namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::Fault;
 using testing::FaultAt;
-using testing::ReadFile;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 
@@ -142,7 +143,7 @@ class ReadOnlyDirectoryTest : public SaveFailureTest {
   void SetUp() override {
     SaveFailureTest::SetUp();
     ASSERT_EQ(mkdir("locked", 0755), 0);
-    testing::WriteFile("locked/Level001.lvl", previous);
+    testsupport::WriteFile("locked/Level001.lvl", previous);
   }
   void Lock(mode_t fileMode) {
     ASSERT_EQ(chmod("locked/Level001.lvl", fileMode), 0);
@@ -189,7 +190,7 @@ TEST_F(SaveFailureTest, FullDiskKeepsThePreviousLevel) {
   if (mount("tmpfs", "full", "tmpfs", 0, "size=16k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
   }
-  testing::WriteFile("full/Level001.lvl", previous);
+  testsupport::WriteFile("full/Level001.lvl", previous);
   EXPECT_EQ(SaveFailsWith("full/Level001", 101, "Zu wenig Speicherplatz"), "");
   ExpectNothingChanged("full");
   EXPECT_EQ(umount("full"), 0);

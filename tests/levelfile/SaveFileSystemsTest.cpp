@@ -24,6 +24,7 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "IoError.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -36,10 +37,10 @@ namespace {
 
 using testing::ArmedFault;
 using testing::As;
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::FaultAt;
-using testing::ReadFile;
+using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
@@ -71,7 +72,7 @@ class SaveFileSystemsTest : public ::testing::Test, protected testing::EditedLev
 TEST_F(SaveFileSystemsTest, AppendOnlyDirectoryGetsNoTemporary) {
   if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root (CAP_LINUX_IMMUTABLE)";
   ASSERT_EQ(mkdir("box", 0755), 0);
-  testing::WriteFile("box/Level001.lvl", old);
+  testsupport::WriteFile("box/Level001.lvl", old);
   if (!Quiet("chattr +a box")) GTEST_SKIP() << "this file system has no append-only directories";
   struct Unlock {
     ~Unlock() { Quiet("chattr -a box"); }
@@ -229,8 +230,8 @@ TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
     ~Unmount() { Quiet("umount mnt"); }
   } unmount;
   ASSERT_EQ(mkdir("mnt/ro", 0755), 0);
-  testing::WriteFile("mnt/ro/level.lvl", old);
-  ASSERT_EQ(chown("mnt/ro/level.lvl", testing::Nobody, testing::NobodyGroup), 0);
+  testsupport::WriteFile("mnt/ro/level.lvl", old);
+  ASSERT_EQ(chown("mnt/ro/level.lvl", testsupport::NobodyUser, testsupport::NobodyGroup), 0);
   const std::vector<std::string> big = FillWith("mnt", "big", 16 << 20);
   ASSERT_FALSE(big.empty());
   ASSERT_EQ(unlink(big.front().c_str()), 0);

@@ -19,6 +19,7 @@
 
 #include "ChildProcess.h"
 #include "FaultInjection.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -29,11 +30,11 @@ namespace leveleditor {
 namespace {
 
 using testing::As;
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
-using testing::Nobody;
-using testing::NobodyGroup;
-using testing::ReadFile;
+using testsupport::NobodyGroup;
+using testsupport::NobodyUser;
+using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveSucceeds;
 using testsupport::ScratchDirectory;
@@ -115,7 +116,7 @@ TEST_P(SaveKeepsAccess, OwnerGroupModeAclAndAttributesStay) {
   const AccessCase& c = GetParam();
   ASSERT_EQ(mkdir("dir", 0777), 0);
   ASSERT_EQ(chmod("dir", 0777), 0);
-  testing::WriteFile("dir/level.lvl", old);
+  testsupport::WriteFile("dir/level.lvl", old);
   c.prepare();
   Access before = AccessOf("dir/level.lvl");
   const bool nobodyReadBefore = NobodyMayRead("dir/level.lvl");
@@ -169,13 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      ASSERT_EQ(chown("dir", 0, Users), 0);
                      ASSERT_EQ(chmod("dir", 02777), 0);
-                     ASSERT_EQ(chown("dir/level.lvl", Nobody, NobodyGroup), 0);
+                     ASSERT_EQ(chown("dir/level.lvl", NobodyUser, NobodyGroup), 0);
                      ASSERT_EQ(chmod("dir/level.lvl", 0640), 0);
                    },
                    true, Road::Atomic},
         AccessCase{"nobody's own level with an ACL and a user attribute, saved by nobody",
                    [] {
-                     ASSERT_EQ(chown("dir/level.lvl", Nobody, NobodyGroup), 0);
+                     ASSERT_EQ(chown("dir/level.lvl", NobodyUser, NobodyGroup), 0);
                      Run("setfacl -m u:1234:r-- dir/level.lvl");
                      ASSERT_EQ(setxattr("dir/level.lvl", "user.author", "Ada", 3, 0), 0);
                    },
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true, Road::InPlace},
         AccessCase{"nobody's 0640 level with a user attribute, saved by root",
                    [] {
-                     ASSERT_EQ(chown("dir/level.lvl", Nobody, NobodyGroup), 0);
+                     ASSERT_EQ(chown("dir/level.lvl", NobodyUser, NobodyGroup), 0);
                      ASSERT_EQ(chmod("dir/level.lvl", 0640), 0);
                      ASSERT_EQ(setxattr("dir/level.lvl", "user.comment", "hard", 4, 0), 0);
                    },
@@ -210,8 +211,8 @@ TEST(SaveKeepsAccessLate, OwnerRefusedToTheNewFileGoesInPlace) {
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
   ResetLevel();
-  testing::WriteFile("Level001.lvl", ExpectedBytes(Level));
-  ASSERT_EQ(chown("Level001.lvl", Nobody, NobodyGroup), 0);
+  testsupport::WriteFile("Level001.lvl", ExpectedBytes(Level));
+  ASSERT_EQ(chown("Level001.lvl", NobodyUser, NobodyGroup), 0);
   ASSERT_EQ(chmod("Level001.lvl", 0640), 0);
   const ino_t inode = InodeOf("Level001.lvl");
   SetCell(5, 2, GoldCode);
@@ -223,7 +224,7 @@ TEST(SaveKeepsAccessLate, OwnerRefusedToTheNewFileGoesInPlace) {
   EXPECT_EQ(testing::Counts().fchown, 1);
   EXPECT_EQ(InodeOf("Level001.lvl"), inode);
   const Access after = AccessOf("Level001.lvl");
-  EXPECT_EQ(after.owner, Nobody);
+  EXPECT_EQ(after.owner, NobodyUser);
   EXPECT_EQ(after.group, NobodyGroup);
   EXPECT_EQ(after.mode, 0640u);
   EXPECT_EQ(ReadFile("Level001.lvl"), ExpectedBytes(Level));

@@ -17,6 +17,7 @@
 
 #include "ChildProcess.h"
 #include "FaultInjection.h"
+#include "FileContents.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -28,10 +29,10 @@ namespace {
 
 using testing::ArmedFault;
 using testing::As;
-using testing::Entries;
+using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::FaultAt;
-using testing::ReadFile;
+using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
@@ -59,7 +60,7 @@ class SaveLimitsTest : public ::testing::TestWithParam<RoadCase> {
   void SetUp() override {
     ResetLevel();
     old = ExpectedBytes(Level);
-    if (GetParam().road != Road::Create) testing::WriteFile("Level001.lvl", old);
+    if (GetParam().road != Road::Create) testsupport::WriteFile("Level001.lvl", old);
     if (GetParam().road == Road::InPlace) {
       ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);
     }
@@ -130,7 +131,7 @@ TEST_P(ShortWriteInPlace, LeavesTheOldLevel) {
   WorkingDirectory inScratch{scratch.Path()};
   ResetLevel();
   const Bytes old = ExpectedBytes(Level);
-  testing::WriteFile("Level001.lvl", old);
+  testsupport::WriteFile("Level001.lvl", old);
   ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);
   SetCell(5, 2, GoldCode);
   {
@@ -157,8 +158,8 @@ TEST(SaveLimits, NobodysLevelInRootsDirectoryUnderAFileSizeLimit) {
   ASSERT_EQ(mkdir("ro", 0755), 0);
   ResetLevel();
   const Bytes old = ExpectedBytes(Level);
-  testing::WriteFile("ro/level.lvl", old);
-  ASSERT_EQ(chown("ro/level.lvl", testing::Nobody, testing::NobodyGroup), 0);
+  testsupport::WriteFile("ro/level.lvl", old);
+  ASSERT_EQ(chown("ro/level.lvl", testsupport::NobodyUser, testsupport::NobodyGroup), 0);
   SetCell(5, 2, GoldCode);
   EXPECT_EQ(RunInChild(As::Nobody,
                        [] {

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "FileContents.h"
 
 namespace leveleditor::testsupport {
 
@@ -49,15 +49,12 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 void ScratchDirectory::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(path_ / name, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  if (!file.flush()) throw std::runtime_error("cannot write " + (path_ / name).string());
+  WriteFile(path_ / name, {bytes.begin(), bytes.end()});
 }
 
 std::string ScratchDirectory::Read(const std::string& name) const {
-  std::ifstream file(path_ / name, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + (path_ / name).string());
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  const std::vector<std::uint8_t> bytes = ReadFile(path_ / name);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::map<std::string, std::string> ScratchDirectory::Snapshot() const {

@@ -13,7 +13,7 @@ WERROR ?= ON
 
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLEVELEDITOR_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-fast test-sanitize bench fuzz install package reproducible tidy clean
+.PHONY: all deps build run test test-fast test-tidy test-sanitize bench fuzz install package reproducible tidy clean
 
 all: build
 
@@ -21,15 +21,18 @@ deps:
 	scripts/install-deps
 
 build: deps
-	$(CMAKE_CONFIGURE) -B $(BUILD_DIR)
+	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) $(BUILD_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
 	$(BUILD_DIR)/app/leveleditor
 
-# The whole suite: a short fuzz run of lvl's readers, the normal build's tests, then
-# the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-fuzz test-fast test-sanitize
+# The whole suite: a short fuzz run of lvl's readers, the normal build's tests, the
+# checks of .clang-tidy over all sources, then the same tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer. The normal build then compiles
+# the benchmarks too (without running them), so that they keep building.
+test: test-fuzz test-fast test-tidy test-sanitize
+test test-fast test-tidy: BUILD_OPTIONS = -DLEVELEDITOR_BUILD_BENCH=ON
 
 test-fast: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -68,11 +71,12 @@ package: deps
 reproducible: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^debian_(package|reproducible)$$'
 
-# The checks of .clang-tidy over the programs' sources (not part of `make test`: on
-# two cores it takes longer than the rest of the suite).
-tidy: build
-	git ls-files 'model/*.cpp' 'levelfile/*.cpp' 'editor/*.cpp' 'app/*.cpp' 'tools/lvl/*.cpp' \
-	  | xargs clang-tidy -p $(BUILD_DIR) --quiet
+# The checks of .clang-tidy over the sources of the programs, tests and benchmarks
+# (part of `make test`; about five minutes on two cores).
+test-tidy: build
+	scripts/run-tidy $(BUILD_DIR)
+
+tidy: test-tidy
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   guard.Release();
   const leveleditor::OpenArguments arguments = leveleditor::ParseOpenArguments(argc, argv);
   if (arguments.usageError) {
-    std::fputs(arguments.usageError->c_str(), stderr);
+    (void)std::fputs(arguments.usageError->c_str(), stderr);
     return 2;
   }
   // Lets desktops match the window to its launcher entry and icon.

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // depends on what ran before, and a figure and its floor would not meet the same
   // conditions.
   if (mallopt(M_MMAP_THRESHOLD, 32 << 20) != 1 || mallopt(M_TRIM_THRESHOLD, 256 << 20) != 1) {
-    std::fprintf(stderr, "cannot keep large blocks in the heap\n");
+    (void)std::fprintf(stderr, "cannot keep large blocks in the heap\n");
     return 1;
   }
 

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto Timeout = std::chrono::seconds(30);
 
 int Fail(const char* what) {
-  std::fprintf(stderr, "leveleditor_firstframe: %s\n", what);
+  (void)std::fprintf(stderr, "leveleditor_firstframe: %s\n", what);
   return 1;
 }
 

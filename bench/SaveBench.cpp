@@ -29,6 +29,7 @@
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
 #include "SaveLevel.h"
+#include "OtherUser.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
@@ -64,7 +65,7 @@ std::string AclDenyingNobody() {
   };
   put(2, 4);
   const std::uint32_t anyone = 0xffffffff;
-  for (const auto [tag, permissions, id] : {std::array<std::uint32_t, 3>{0x01, 6, anyone}, {0x02, 0, 65534},
+  for (const auto [tag, permissions, id] : {std::array<std::uint32_t, 3>{0x01, 6, anyone}, {0x02, 0, testsupport::NobodyUser},
                                             {0x04, 4, anyone}, {0x10, 4, anyone}, {0x20, 4, anyone}}) {
     put(tag, 2);
     put(permissions, 2);
@@ -75,9 +76,9 @@ std::string AclDenyingNobody() {
 
 // A level with an ACL and a user attribute: each save copies both to the new file.
 void BM_SaveLevelAcl(benchmark::State& state) {
-  BenchDirectory directory;
+  ScratchDirectory directory(On::Tmpfs);
   ResetLevel();
-  const std::string name = directory.Path() + "/Level001";
+  const std::string name = directory.Path().string() + "/Level001";
   SaveLevel(name);
   const std::string file = name + ".lvl";
   const std::string acl = AclDenyingNobody();

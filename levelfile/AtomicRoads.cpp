@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "FileDescriptor.h"
 #include "IoError.h"
@@ -31,7 +33,7 @@ class TemporaryName {
  public:
   TemporaryName() {
     static std::mt19937_64 random{std::random_device{}()};
-    std::snprintf(name_, sizeof name_, ".leveleditor-%09u.tmp", static_cast<unsigned>(random() % 1000000000));
+    (void)std::snprintf(name_, sizeof name_, ".leveleditor-%09u.tmp", static_cast<unsigned>(random() % 1000000000));
   }
   const char* Get() const { return name_; }
   void Next() {
@@ -52,8 +54,11 @@ constexpr int NameAttempts = 100;
 mode_t NewFileMode() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    unsigned mask = 0;
-    if (std::sscanf(line.c_str(), "Umask: %o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
+    constexpr std::string_view Key = "Umask:";
+    if (line.compare(0, Key.size(), Key) != 0) continue;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(line.c_str() + Key.size(), &end, 8);
+    if (end != line.c_str() + Key.size()) return 0666 & ~static_cast<mode_t>(mask);
   }
   const mode_t mask = umask(022);
   umask(mask);
@@ -132,7 +137,7 @@ int LinkUnnamed(int fd, const char* procName, int directory, const char* name) {
 int TakePlace(int fd, const SaveTarget& target, bool replace) {
   const int directory = target.directory.Get();
   char procName[32];
-  std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
+  (void)std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
   if (!replace) return LinkUnnamed(fd, procName, directory, target.name.c_str());
   TemporaryName name;
   return RunUnsplittable([&] {

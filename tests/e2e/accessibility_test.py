@@ -141,7 +141,8 @@ def walk(node, parent=None):
 
 
 def nodes(tree, role=None, name=None):
-    return [(n, p) for n, p in walk(tree) if (role is None or n["role"] == role) and (name is None or n["name"] == name)]
+    return [(n, p) for n, p in walk(tree)
+            if (role is None or n["role"] == role) and (name is None or n["name"] == name)]
 
 
 def the_node(tree, role, name):

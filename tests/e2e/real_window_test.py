@@ -26,7 +26,8 @@ SERVERS = {"x11": X11Server, "wayland": WaylandServer}
 
 COLUMNS, ROWS, CELL = 68, 40, 10
 EMPTY, GOLD, WALL, SNAKE = 0, 5, 9, 13
-BLACK, RED, YELLOW, BLUE, GREEN, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 0), (0, 0, 255), (0, 128, 0), (255, 255, 255)
+BLACK, RED, YELLOW = (0, 0, 0), (255, 0, 0), (255, 255, 0)
+BLUE, GREEN, WHITE = (0, 0, 255), (0, 128, 0), (255, 255, 255)
 COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPTY: (WHITE, WHITE)}
 # How long a change may take to reach the screen when nothing else happens.
 SHOWN_WITHIN = 0.5
@@ -419,8 +420,8 @@ def main():
         time.sleep(SHOWN_WITHIN)
         shot = run.display.screenshot()
         # Kept for a person to look at what the check saw, pointer and all.
-        shot.save_png(os.path.join(output_dir, f"{run.display.name}-{'click' if release else 'press'}-no-later-event.png"),
-                      region=e.geometry())
+        action = "click" if release else "press"
+        shot.save_png(os.path.join(output_dir, f"{run.display.name}-{action}-no-later-event.png"), region=e.geometry())
         problem = square_mismatch(e, shot, cell, kind)
         if not release:
             run.display.button_up(1)

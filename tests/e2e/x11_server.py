@@ -120,7 +120,9 @@ class X11Server:
         def has(colour_test):
             return any(colour_test((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in pixels if p >> 24 == 255)
 
-        if not (has(lambda r, g, b: r > 200 and g < 60 and b < 60) and has(lambda r, g, b: g > 90 and r < 60 and b < 60)):
+        red_wall = has(lambda r, g, b: r > 200 and g < 60 and b < 60)
+        green_snake = has(lambda r, g, b: g > 90 and r < 60 and b < 60)
+        if not (red_wall and green_snake):
             return f"{len(pixels)} icon pixels without our red walls and green snake"
         return None
 

@@ -88,7 +88,7 @@ class OpenAndUndoTest : public QObject {
 
     const QByteArray level = PaintedLevel().FileBytes();
     QByteArray badCode = level;
-    badCode[4 * 100] = 7;
+    badCode[qsizetype{4} * 100] = 7;
     QTest::newRow("level") << "a.lvl" << level << true << "a.lvl" << "";
     QTest::newRow("level in a folder") << "d/a.lvl" << level << true << "d/a.lvl" << "";
     QTest::newRow("other ending") << "a.dat" << level << true << "a.dat.lvl" << "";

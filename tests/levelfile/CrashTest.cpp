@@ -251,7 +251,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       for (const std::string& name : entries) {
         if (name == "Level001.lvl") continue;
         ++figures.temporariesLeft;
-        std::remove((directory + "/" + name).c_str());
+        (void)std::remove((directory + "/" + name).c_str());
       }
     }
   }

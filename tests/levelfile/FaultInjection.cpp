@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <optional>
 
+// The linker's --wrap option names the real calls __real_X and sends every call
+// of X to __wrap_X: names reserved to the implementation, given by the toolchain.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 ssize_t __real_write(int fd, const void* buffer, size_t count);
 ssize_t __real_pwrite(int fd, const void* buffer, size_t count, off_t offset);
@@ -133,3 +136,4 @@ extern "C" int __wrap_openat(int directory, const char* name, int flags, ...) {
   if ((flags & O_TMPFILE) == O_TMPFILE && fault::Strikes(FaultAt::TmpFile)) return fault::Fail();
   return __real_openat(directory, name, flags, mode);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -87,7 +87,7 @@ class SaveLimitsTest : public ::testing::TestWithParam<RoadCase> {
 // With SIGCHLD ignored the kernel reaps the unsplittable step's child itself, and
 // waitpid fails with ECHILD: the save has still succeeded and says so.
 TEST_P(SaveLimitsTest, SigchldIgnoredStillReportsSuccess) {
-  EXPECT_EQ(SaveInChild([] { signal(SIGCHLD, SIG_IGN); }, [] { return SaveSucceeds("Level001"); }), "");
+  EXPECT_EQ(SaveInChild([] { (void)signal(SIGCHLD, SIG_IGN); }, [] { return SaveSucceeds("Level001"); }), "");
   EXPECT_EQ(ReadFile("Level001.lvl"), edited);
   std::vector<std::string> expected = entries;
   if (GetParam().road == Road::Create) expected = {"Level001.lvl"};

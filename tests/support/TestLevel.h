@@ -4,6 +4,7 @@
 // records row by row, and 40 lines of 68 characters. The one place outside the
 // level writer that knows the file's layout.
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -30,7 +31,7 @@ class TestLevel {
   std::string Text(const std::string& lineEnd = "\n") const;
 
  private:
-  std::vector<std::int32_t> codes_ = std::vector<std::int32_t>(Columns * Rows, 0);
+  std::vector<std::int32_t> codes_ = std::vector<std::int32_t>(std::size_t{Columns} * Rows, 0);
 };
 
 }  // namespace leveleditor::testsupport

@@ -38,7 +38,7 @@ std::string BlankTextWith(int line, int column, const std::string& replacement) 
 }
 
 std::string FirstLines(const std::string& text, int lines) {
-  return text.substr(0, static_cast<std::size_t>(lines * (Columns + 1)));
+  return text.substr(0, static_cast<std::size_t>(lines) * (Columns + 1));
 }
 
 std::string RandomBytes(std::size_t count, std::uint32_t seed) {
@@ -431,8 +431,8 @@ TEST(LvlJsonSchema, RefusesOtherShapes) {
       R"({"valid":true,"files":[)" + file + "]}",
       R"({"format":2,"valid":true,"files":[)" + file + "]}",
       R"({"format":1,"valid":true,"files":[{"file":"a","valid":true,"faults":[)" + shortFault + "]}]}",
-      R"({"format":1,"valid":false,"files":[{"file":"a","valid":false,"faults":[{"kind":"too short","message":"m",)"
-      R"("bytes":1}]}]})",
+      std::string(R"({"format":1,"valid":false,"files":[{"file":"a","valid":false,"faults":[{"kind":"too short",)") +
+          R"("message":"m","bytes":1}]}]})",
       R"({"format":1,"valid":false,"files":[{"file":"a","valid":false,"faults":[)" +
           Fault("unknown code", "m", "null") + "]}]}",
       R"({"format":1,"file":"a","valid":true,"counts":null,"faults":[]})",

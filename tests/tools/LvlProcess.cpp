@@ -38,7 +38,7 @@ fs::path LvlProgram() { return LVL_BINARY; }
 LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::path& directory,
                  const std::string& input, std::optional<uid_t> user, const std::filesystem::path& program) {
   // A child that stops reading early must not kill the test with SIGPIPE.
-  ::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGPIPE, SIG_IGN);
 
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) Fail("pipe2");

@@ -119,7 +119,7 @@ TEST(LvlRenderOutput, FullDiskLeavesAnEmptyFile) {
   if (::mount("tmpfs", (scratch / "full").c_str(), "tmpfs", 0, "size=16k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
   }
-  scratch.Write("full/filler", std::string(3 * 4096, 'x'));
+  scratch.Write("full/filler", std::string(std::size_t{3} * 4096, 'x'));
   scratch.Write("full/thumbnail.png", "");
   scratch.Write("level.lvl", TestLevel::Random(5).Bytes());
 

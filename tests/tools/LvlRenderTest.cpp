@@ -138,7 +138,8 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << "--size " << c.size; 
 class LvlRenderSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(LvlRenderSize, FitsWholeCellsWithinTheSize) {
-  const auto [size, side] = GetParam();
+  const auto [size, cellSide] = GetParam();
+  const int side = cellSide;  // lambdas below capture it
   ScratchDirectory scratch;
   TestLevel level = TestLevel::Blank();
   level.Set(5, 2, 5);

@@ -111,7 +111,8 @@ void PrintTo(const ThumbnailCase& c, std::ostream* os) { *os << "%s = " << c.siz
 class LvlThumbnail : public testing::TestWithParam<ThumbnailCase> {};
 
 TEST_P(LvlThumbnail, DrawsTheLevelWithinTheRequestedSize) {
-  const auto [size, side] = GetParam();
+  const auto [size, cellSide] = GetParam();
+  const int side = cellSide;  // the lambda below captures it
   ScratchDirectory scratch;
   TestLevel level = TestLevel::Blank();
   level.Set(20, 10, 5);

@@ -27,7 +27,7 @@ TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
   if (::mount("tmpfs", (scratch / "full").c_str(), "tmpfs", 0, "size=16k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
   }
-  const std::string filler(3 * 4096, 'x');
+  const std::string filler(std::size_t{3} * 4096, 'x');
   scratch.Write("full/filler", filler);
   scratch.Write("blank.txt", TestLevel::Blank().Text());
 

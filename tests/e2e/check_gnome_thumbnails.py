@@ -82,6 +82,12 @@ def mime_database_layer(prefix, work):
 
 def inside(prefix, work):
     """In the private mount namespace: the prefix over /usr, then the thumbnails."""
+    # Where bubblewrap cannot make its namespaces, GNOME's library makes no thumbnail
+    # of any file at all.
+    sandbox = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev", "--unshare-all",
+                              "--die-with-parent", "true"], capture_output=True, text=True)
+    if sandbox.returncode != 0:
+        skip(f"bubblewrap cannot make its sandbox here: {sandbox.stderr.strip()}")
     mime_layer = mime_database_layer(prefix, work)
     mounted = subprocess.run(["mount", "-t", "overlay", "overlay", "-o", f"ro,lowerdir={mime_layer}:{prefix}:/usr",
                               "/usr"], capture_output=True, text=True)

@@ -25,9 +25,9 @@ import subprocess
 import sys
 import tempfile
 
-from thumbnail_checks import (FLAVOURS, LEVEL_TYPE, check_cached_thumbnail, check_no_thumbnail, fail,
-                              THUMBNAILER_ENTRY, installed_prefix, private_environment, require_tools, skip, use_system_python,
-                              write_level)
+from thumbnail_checks import (FLAVOURS, LEVEL_TYPE, THUMBNAILER_ENTRY, cached, check_cached_thumbnail,
+                              check_no_thumbnail, fail, installed_prefix, private_environment, require_tools, skip,
+                              use_system_python, write_level)
 
 INSIDE = "--inside-namespace"
 
@@ -108,13 +108,15 @@ def inside(prefix, work):
     gi.require_version("Gio", "2.0")
     from gi.repository import Gio, GLib, GnomeDesktop
 
-    # The library's debug messages name the command it runs: the proof that lvl ran
-    # inside bubblewrap.
-    launched = []
+    # The library's debug messages name the command it runs (the proof that lvl ran
+    # inside bubblewrap) and what a failed command wrote to its standard error.
+    launched, complaints = [], []
 
     def on_debug(_domain, _level, message, _data=None):
         if message.startswith("About to launch script:"):
             launched.append(message)
+        elif message.startswith("Failed to launch script:"):
+            complaints.append(message)
 
     GLib.log_set_handler("GnomeDesktop", GLib.LogLevelFlags.LEVEL_DEBUG, on_debug, None)
 
@@ -139,7 +141,7 @@ def inside(prefix, work):
         try:
             pixbuf = thumbnails.generate_thumbnail(uri, mime)
         except GLib.Error as error:
-            fail(f"GNOME's thumbnail factory failed {flavour}: {error.message}")
+            fail(f"GNOME's thumbnail factory failed {flavour}: {error.message} {complaints}")
         if pixbuf is None:
             fail(f"GNOME's thumbnail factory made no {flavour} thumbnail")
         command = f"lvl render --size {square} "
@@ -151,8 +153,8 @@ def inside(prefix, work):
         if not thumbnails.save_thumbnail(pixbuf, uri, mtime):
             fail(f"save_thumbnail failed ({flavour})")
         check_cached_thumbnail(work, uri, level, flavour, lvl="/usr/bin/lvl")
-        if thumbnails.lookup(uri, mtime) is None:
-            fail(f"the factory does not find its own {flavour} thumbnail")
+        if thumbnails.lookup(uri, mtime) != cached(work, uri, flavour):
+            fail(f"the factory does not find its own {flavour} thumbnail: {thumbnails.lookup(uri, mtime)}")
         print(f"{flavour}: {width}x{height} with Thumb::URI {uri} and Thumb::MTime {mtime}")
     print(f"thumbnailer command: {launched[-1].strip()}")
 

@@ -16,22 +16,23 @@
 //   history: the heap the undo history holds after 10,000 strokes (reported).
 // Every figure first checks that its work really reaches the backing store.
 
+#include "EditorBench.h"
+
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QWindow>
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
 #include "CellLine.h"
 #include "EditHistory.h"
-#include "EditorBench.h"
 #include "GridGeometry.h"
 #include "LevelFileFormat.h"
 #include "ObjectKind.h"
@@ -193,8 +194,8 @@ BENCHMARK(BM_PressFloor);
 // line of 68 cells between flat and fully diagonal.
 constexpr Cell StrokeStart{0, 0};
 constexpr Cell StrokeMoves[] = {
-    {67, 39}, {0, 0},  {67, 20}, {0, 39}, {67, 0},  {0, 10}, {67, 30}, {0, 5},  {67, 35}, {0, 25},
-    {67, 15}, {0, 39}, {67, 39}, {0, 20}, {67, 2},  {0, 37}, {67, 12}, {0, 0},  {67, 27}, {0, 33},
+    {67, 39}, {0, 0},  {67, 20}, {0, 39}, {67, 0}, {0, 10}, {67, 30}, {0, 5}, {67, 35}, {0, 25},
+    {67, 15}, {0, 39}, {67, 39}, {0, 20}, {67, 2}, {0, 37}, {67, 12}, {0, 0}, {67, 27}, {0, 33},
 };
 
 // The cells the stroke paints, counting a cell again each time a line passes it.
@@ -347,7 +348,8 @@ void BM_UndoRedoFullStroke(benchmark::State& state) {
   ShownEditor editor;  // walls are painted
   StrokeOverEveryCell(Mouse(editor.image));
   const QPoint inside = CellCentre({30, 20});
-  if (BackingStorePixel(editor.image, inside) != qRgb(255, 0, 0)) return state.SkipWithError("the stroke did not paint");
+  if (BackingStorePixel(editor.image, inside) != qRgb(255, 0, 0))
+    return state.SkipWithError("the stroke did not paint");
   editor.form.Undo();
   PaintPending();
   if (BackingStorePixel(editor.image, inside) != qRgb(255, 255, 255)) {

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   ::waitpid(pid, &status, 0);
   xcb_disconnect(connection);
   if (!firstFrame) return Fail(window ? "the window showed nothing" : "no window was mapped");
-  std::printf("%lld\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(*firstFrame - start).count()));
+  std::printf("%lld\n", static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(*firstFrame - start).count()));
   return 0;
 }

@@ -41,9 +41,12 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
 std::string Pretty(double seconds) {
   char text[32];
-  if (seconds >= 1e-3) (void)std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-  else if (seconds >= 1e-6) (void)std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
-  else (void)std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+  if (seconds >= 1e-3)
+    (void)std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+  else if (seconds >= 1e-6)
+    (void)std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
+  else
+    (void)std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
   return text;
 }
 

@@ -18,18 +18,18 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "LevelFileFormat.h"
 #include "LevelGrid.h"
-#include "SaveLevel.h"
 #include "OtherUser.h"
+#include "SaveLevel.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
@@ -65,8 +65,11 @@ std::string AclDenyingNobody() {
   };
   put(2, 4);
   const std::uint32_t anyone = 0xffffffff;
-  for (const auto [tag, permissions, id] : {std::array<std::uint32_t, 3>{0x01, 6, anyone}, {0x02, 0, testsupport::NobodyUser},
-                                            {0x04, 4, anyone}, {0x10, 4, anyone}, {0x20, 4, anyone}}) {
+  for (const auto [tag, permissions, id] : {std::array<std::uint32_t, 3>{0x01, 6, anyone},
+                                            {0x02, 0, testsupport::NobodyUser},
+                                            {0x04, 4, anyone},
+                                            {0x10, 4, anyone},
+                                            {0x20, 4, anyone}}) {
     put(tag, 2);
     put(permissions, 2);
     put(id, 4);

@@ -53,8 +53,7 @@ QRect DrawingSurface::DrawCellSquare(Cell cell) {
     std::fill_n(pixels + fillFrom, fillTo - fillFrom, fill_);
     std::fill_n(pixels + fillTo, width - fillTo, outline_);
   }
-  return QRect(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
-               QPoint(static_cast<int>(x1), static_cast<int>(y1)));
+  return QRect(QPoint(static_cast<int>(x0), static_cast<int>(y0)), QPoint(static_cast<int>(x1), static_cast<int>(y1)));
 }
 
 void DrawWalls(DrawingSurface& surface, const LevelGrid& grid) {

@@ -54,6 +54,6 @@ void DrawWalls(DrawingSurface& surface, const LevelGrid& grid);
 void DrawLevel(DrawingSurface& surface, const LevelGrid& grid);
 
 // The size of a surface that holds the whole grid and nothing more: 680 x 400.
-inline constexpr QSize GridPixelSize{GridColumns * CellSize, GridRows * CellSize};
+inline constexpr QSize GridPixelSize{GridColumns * CellSize, GridRows* CellSize};
 
 }  // namespace leveleditor

@@ -124,7 +124,9 @@ class AccessibleLevelCell : public QAccessibleInterface, public QAccessibleTable
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? AccessibleCellName(cell_) : QString(); }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? AccessibleCellName(cell_) : QString();
+  }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!image_) return {};
@@ -175,7 +177,8 @@ class AccessibleLevel : public QAccessibleWidget, public QAccessibleTableInterfa
     return CellInterface({index % GridColumns, index / GridColumns});
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    const QAccessibleTableCellInterface* cell = child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
+    const QAccessibleTableCellInterface* cell =
+        child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
     if (!cell || child->parent() != this) return -1;
     return AccessibleCellIndex({cell->columnIndex(), cell->rowIndex()});
   }
@@ -252,7 +255,8 @@ QAccessibleInterface* EditorControlFactory(const QString&, QObject* object) {
   if (auto* group = qobject_cast<QGroupBox*>(widget); group && group->objectName() == QLatin1String("RB1")) {
     return new AccessibleKindGroup(group);
   }
-  if (auto* button = qobject_cast<QRadioButton*>(widget); button && KindButtons(widget->parentWidget()).contains(button)) {
+  if (auto* button = qobject_cast<QRadioButton*>(widget);
+      button && KindButtons(widget->parentWidget()).contains(button)) {
     return new AccessibleKindButton(button, widget->parentWidget()->findChild<QGroupBox*>(QStringLiteral("RB1")));
   }
   return nullptr;

@@ -110,8 +110,7 @@ void TImage::keyPressEvent(QKeyEvent* event) {
       emit KeyDown(event->key(), event->modifiers());
       event->accept();
       return;
-    default:
-      QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
   }
 }
 

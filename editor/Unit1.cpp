@@ -78,9 +78,8 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 
 template <typename Sender, typename Signal, typename... Args>
 void TForm1::Bind(Sender* sender, Signal signal, void (TForm1::*handler)(Args...)) {
-  connect(sender, signal, this, [this, handler](Args... args) {
-    TApplication::RunHandler([&] { (this->*handler)(args...); });
-  });
+  connect(sender, signal, this,
+          [this, handler](Args... args) { TApplication::RunHandler([&] { (this->*handler)(args...); }); });
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {

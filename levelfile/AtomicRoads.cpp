@@ -106,9 +106,8 @@ Outcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMe
   const int created = RunUnsplittable([&] {
     int fd = -1;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-      fd = RetryOnEintr([&] {
-        return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      });
+      fd = RetryOnEintr(
+          [&] { return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
       if (fd >= 0 || errno != EEXIST) break;
       name.Next();
     }
@@ -162,9 +161,8 @@ Outcome MakeNewFile(const SaveTarget& target, Bytes bytes, const FileMetadata* m
   // A brand-new file is made with the usual 0666, so that the umask and the
   // directory's default ACL decide its mode, as for any new file; nobody can open
   // a file without a name. A replacement starts owner-only.
-  const FileDescriptor fd(RetryOnEintr([&] {
-    return openat(target.directory.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, metadata ? 0600 : 0666);
-  }));
+  const FileDescriptor fd(RetryOnEintr(
+      [&] { return openat(target.directory.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, metadata ? 0600 : 0666); }));
   if (!fd.Valid()) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno, Stage::Fill};
     if (!temporaryNameAllowed) return {EPERM, Stage::Fill};

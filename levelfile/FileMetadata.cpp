@@ -102,7 +102,8 @@ int ApplyMetadata(int fd, const FileMetadata& metadata) {
   if (!hasAcl && fremovexattr(fd, AccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) return errno;
   if (fchmod(fd, metadata.mode) != 0) return errno;
   if (fstat(fd, &now) != 0) return errno;
-  const bool same = now.st_uid == metadata.owner && now.st_gid == metadata.group && (now.st_mode & 07777) == metadata.mode;
+  const bool same =
+      now.st_uid == metadata.owner && now.st_gid == metadata.group && (now.st_mode & 07777) == metadata.mode;
   return same ? 0 : EPERM;
 }
 

@@ -48,9 +48,8 @@ int ReadStart(int fd, std::size_t size, std::vector<std::uint8_t>& bytes) {
 int WriteAtStart(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) {
   written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = RetryOnEintr([&] {
-      return pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-    });
+    const ssize_t n = RetryOnEintr(
+        [&] { return pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written)); });
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     written += static_cast<std::size_t>(n);

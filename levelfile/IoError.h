@@ -7,13 +7,13 @@
 
 namespace leveleditor {
 
-inline constexpr int ErrorFileNotFound = 2;   // "Datei nicht gefunden"
-inline constexpr int ErrorPathNotFound = 3;   // "Ungültiger Dateiname"
-inline constexpr int ErrorAccessDenied = 5;   // "Dateizugriff verweigert"
-inline constexpr int ErrorReadPastEnd = 100;  // "Versuch hinter dem Dateiende zu lesen"
-inline constexpr int ErrorDiskFull = 101;     // "Zu wenig Speicherplatz", also a short write
+inline constexpr int ErrorFileNotFound = 2;     // "Datei nicht gefunden"
+inline constexpr int ErrorPathNotFound = 3;     // "Ungültiger Dateiname"
+inline constexpr int ErrorAccessDenied = 5;     // "Dateizugriff verweigert"
+inline constexpr int ErrorReadPastEnd = 100;    // "Versuch hinter dem Dateiende zu lesen"
+inline constexpr int ErrorDiskFull = 101;       // "Zu wenig Speicherplatz", also a short write
 inline constexpr int ErrorInvalidNumber = 106;  // "Ungültige numerische Eingabe"
-inline constexpr int ErrorInvalidName = 123;  // characters the system forbids in a name
+inline constexpr int ErrorInvalidName = 123;    // characters the system forbids in a name
 // For an errno without a Windows counterpart: ERROR_GEN_FAILURE, "a device attached
 // to the system is not functioning", the number Windows gives a failure it cannot
 // name more closely. Never one of the numbers with a text of their own.

@@ -12,7 +12,8 @@ LevelFileBytes EncodeLevel(const LevelGrid& grid) {
   const LevelGrid::ColumnArray& columns = grid.Columns();
   for (std::size_t column = 0; column < GridColumns; ++column) {
     for (std::size_t row = 0; row < GridRows; ++row) {
-      std::uint8_t* record = bytes.data() + RecordIndex({static_cast<int>(column), static_cast<int>(row)}) * LevelRecordSize;
+      std::uint8_t* record =
+          bytes.data() + RecordIndex({static_cast<int>(column), static_cast<int>(row)}) * LevelRecordSize;
       const CellCode code = columns[column][row];
       if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(record, &code, LevelRecordSize);  // already in the file's byte order

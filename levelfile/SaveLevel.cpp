@@ -9,6 +9,8 @@ void WriteLevelFile(const std::string& path, const LevelGrid& grid) { ReplaceFil
 
 void CreateLevelFile(const std::string& path, const LevelGrid& grid) { CreateFileContents(path, EncodeLevel(grid)); }
 
-void SaveLevel(const std::string& levelName) { ReplaceFileContents(levelName + LevelFileExtension, EncodeLevel(Level)); }
+void SaveLevel(const std::string& levelName) {
+  ReplaceFileContents(levelName + LevelFileExtension, EncodeLevel(Level));
+}
 
 }  // namespace leveleditor

@@ -35,8 +35,8 @@ bool DirectoryTakesReplace(const SaveTarget& target, const struct stat& director
   if (faccessat(target.directory.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
   if (!TemporaryNameAllowed(target)) return false;
   const uid_t saver = geteuid();
-  const bool stickyKeepsOut = (directory.st_mode & S_ISVTX) != 0 && saver != 0 && saver != directory.st_uid &&
-                              saver != target.existing->st_uid;
+  const bool stickyKeepsOut =
+      (directory.st_mode & S_ISVTX) != 0 && saver != 0 && saver != directory.st_uid && saver != target.existing->st_uid;
   return !stickyKeepsOut;
 }
 
@@ -68,7 +68,8 @@ SaveRoad ChooseRoad(const SaveTarget& target) {
   SaveRoad road;
   road.file = OpenExisting(target, road.fileReadable);
   if (!road.file.Valid()) return Refuse(errno);
-  struct stat now {}, directory {};
+  struct stat now {
+  }, directory{};
   if (fstat(road.file.Get(), &now) != 0 || fstat(target.directory.Get(), &directory) != 0) return Refuse(errno);
   // Something else put there since the target was found is left alone.
   if (now.st_ino != old.st_ino || now.st_dev != old.st_dev) return Refuse(EACCES);
@@ -76,8 +77,8 @@ SaveRoad ChooseRoad(const SaveTarget& target) {
 
   const bool oneName = now.st_nlink == 1;  // a replace would part it from its other names
   const bool mountPoint = (AttributesOf(road.file.Get()) & STATX_ATTR_MOUNT_ROOT) != 0;
-  const bool replaceable = oneName && !mountPoint && DirectoryTakesReplace(target, directory) &&
-                           SaverCanReproduce(road.metadata, directory);
+  const bool replaceable =
+      oneName && !mountPoint && DirectoryTakesReplace(target, directory) && SaverCanReproduce(road.metadata, directory);
   road.road = replaceable ? Road::ReplaceAtomically : Road::WriteInPlace;
   return road;
 }

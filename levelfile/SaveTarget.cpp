@@ -58,8 +58,7 @@ FileDescriptor OpenFollowing(int directory, const std::string& name, int extraFl
   if (!S_ISLNK(info.st_mode)) return entry;
   CheckMayFollow(directory, info);
   followed = true;
-  return FileDescriptor(
-      RetryOnEintr([&] { return openat(directory, name.c_str(), O_PATH | O_CLOEXEC | extraFlags); }));
+  return FileDescriptor(RetryOnEintr([&] { return openat(directory, name.c_str(), O_PATH | O_CLOEXEC | extraFlags); }));
 }
 
 // The directory part of the path, walked one component at a time so that every

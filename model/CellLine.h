@@ -46,8 +46,7 @@ void ForEachGridCellOnLine(Cell from, Cell to, Visit&& visit) {
     // The minor offset is i * minorSpan / steps rounded half up: the cell the ideal
     // line passes through at this step.
     const std::int64_t minorOffset =
-        steps == 0 ? 0
-                   : static_cast<std::int64_t>((Wide{2} * i * minorSpan + steps) / (Wide{2} * steps));
+        steps == 0 ? 0 : static_cast<std::int64_t>((Wide{2} * i * minorSpan + steps) / (Wide{2} * steps));
     const std::int64_t major = majorStart + majorSign * i;
     const std::int64_t minor = minorStart + minorSign * minorOffset;
     if (minor < 0 || minor >= (columnMajor ? GridRows : GridColumns)) continue;

@@ -27,8 +27,6 @@ constexpr bool IsInGrid(Cell cell) {
 
 // Maps a pixel position relative to the drawing area's top-left corner to a cell.
 // C++ division truncates toward zero, so -9..-1 map to 0 like 0..9 do.
-constexpr Cell CellAtPoint(int x, int y) {
-  return Cell{x / CellSize, y / CellSize};
-}
+constexpr Cell CellAtPoint(int x, int y) { return Cell{x / CellSize, y / CellSize}; }
 
 }  // namespace leveleditor

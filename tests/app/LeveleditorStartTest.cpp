@@ -50,7 +50,8 @@ Run Start(const QStringList& arguments, const QStringList& settings, const QStri
     return {};
   }
   const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + process.exitCode();
-  return {status, QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+  return {status, QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
 }
 
 // The plugins a copy of the program finds: Qt reads qt.conf beside the executable,
@@ -96,13 +97,15 @@ class LeveleditorStartTest : public QObject {
     QTest::addColumn<QString>("err");
 
     const QString usage = QStringLiteral("Usage: leveleditor [--help | --version] [[--] FILE]\n");
-    const QString tryHelp = QStringLiteral("Usage: leveleditor [--help | --version] [[--] FILE]\n"
-                                           "Try 'leveleditor --help' for more information.\n");
+    const QString tryHelp = QStringLiteral(
+        "Usage: leveleditor [--help | --version] [[--] FILE]\n"
+        "Try 'leveleditor --help' for more information.\n");
     const QStringList offscreen{QStringLiteral("-platform"), QStringLiteral("offscreen")};
     const QString version = QStringLiteral("leveleditor " LEVELEDITOR_VERSION "\n");
     const QStringList none;
     const QStringList bogusDisplay{QStringLiteral("DISPLAY=:999")};
 
+    // clang-format off
     QTest::newRow("--help, no display") << QStringList{"--help"} << none << 0 << usage << QString();
     QTest::newRow("--version, no display") << QStringList{"--version"} << none << 0 << version << QString();
     QTest::newRow("--help, unreachable display") << QStringList{"--help"} << bogusDisplay << 0 << usage << QString();
@@ -137,6 +140,7 @@ class LeveleditorStartTest : public QObject {
     QTest::newRow("control characters escaped")
         << QStringList() << QStringList{QStringLiteral("DISPLAY=:9\nleveleditor: forged\x1b[0m")} << 1 << QString()
         << QStringLiteral("leveleditor: cannot open a display (DISPLAY=:9\\x0aleveleditor: forged\\x1b[0m)\n");
+    // clang-format on
   }
 
   void answersWithoutWindow() {

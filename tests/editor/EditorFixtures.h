@@ -57,7 +57,9 @@ inline SquareColours ColoursOfCode(int code) {
   }
 }
 
-inline QString Colour(QRgb rgb) { return QStringLiteral("(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb)); }
+inline QString Colour(QRgb rgb) {
+  return QStringLiteral("(%1, %2, %3)").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
+}
 
 using CellSet = std::set<std::pair<int, int>>;
 
@@ -78,7 +80,11 @@ class ExpectedGrid {
     for (int r = 0; r < Rows; ++r) {
       for (int c = 0; c < Columns; ++c) {
         if (GetCell(c, r) != codes_[c][r]) {
-          return QStringLiteral("cell (%1, %2) holds %3, expected %4").arg(c).arg(r).arg(GetCell(c, r)).arg(codes_[c][r]);
+          return QStringLiteral("cell (%1, %2) holds %3, expected %4")
+              .arg(c)
+              .arg(r)
+              .arg(GetCell(c, r))
+              .arg(codes_[c][r]);
         }
       }
     }
@@ -119,7 +125,11 @@ inline QString SquareMismatch(const QImage& picture, int column, int row, QRgb o
       const QRgb want = ring ? outline : fill;
       if (picture.pixel(x, y) != want) {
         return QStringLiteral("pixel (%1, %2) of cell (%3, %4) is %5, expected %6")
-            .arg(x).arg(y).arg(column).arg(row).arg(Colour(picture.pixel(x, y)), Colour(want));
+            .arg(x)
+            .arg(y)
+            .arg(column)
+            .arg(row)
+            .arg(Colour(picture.pixel(x, y)), Colour(want));
       }
     }
   }
@@ -139,7 +149,10 @@ inline QString PictureMismatchWithLevel(const QImage& picture) {
         want = ring ? colours.outline : colours.fill;
       }
       if (picture.pixel(x, y) != want) {
-        return QStringLiteral("pixel (%1, %2) is %3, expected %4").arg(x).arg(y).arg(Colour(picture.pixel(x, y)), Colour(want));
+        return QStringLiteral("pixel (%1, %2) is %3, expected %4")
+            .arg(x)
+            .arg(y)
+            .arg(Colour(picture.pixel(x, y)), Colour(want));
       }
     }
   }
@@ -169,7 +182,8 @@ inline QString LineMismatch(std::pair<int, int> from, std::pair<int, int> to, co
     if (std::abs(minor - ideal) > 0.5) return QStringLiteral("cell (%1, %2) is off the line").arg(c).arg(r);
     stepsSeen.insert(step);
   }
-  if (stepsSeen.size() != static_cast<std::size_t>(steps) + 1) return QStringLiteral("a step of the line has two cells");
+  if (stepsSeen.size() != static_cast<std::size_t>(steps) + 1)
+    return QStringLiteral("a step of the line has two cells");
   return {};
 }
 

@@ -3,6 +3,8 @@
 // end of the program. Expected colours, grids and file bytes are written out here
 // rather than taken from the program.
 
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <sys/resource.h>
-
 #include <array>
 #include <cmath>
 #include <random>
@@ -47,6 +47,7 @@ class ErrorReportTest : public QObject {
   void applicationTitle_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("title");
+    // clang-format off
     QTest::newRow("plain name") << "/usr/bin/leveleditor" << "leveleditor";
     QTest::newRow("capitals after the first") << "/opt/LevelEditor" << "Leveleditor";
     QTest::newRow("cut at the first dot") << "/x/Projekt1.exe" << "Projekt1";
@@ -55,6 +56,7 @@ class ErrorReportTest : public QObject {
     QTest::newRow("starts with a dot") << "/tmp/.versteckt" << "";
     QTest::newRow("non-ASCII letters") << "/x/ÄRGER.bin" << "Ärger";
     QTest::newRow("one character") << "/x/Q" << "Q";
+    // clang-format on
   }
   void applicationTitle() {
     QFETCH(QString, executable);
@@ -65,6 +67,7 @@ class ErrorReportTest : public QObject {
   void errorReportText_data() {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("letter") << "Ungültiger Dateiname" << "Ungültiger Dateiname.";
     QTest::newRow("digit") << "E/A-Fehler 123" << "E/A-Fehler 123.";
     QTest::newRow("ends with a period") << "Fertig." << "Fertig.";
@@ -74,6 +77,7 @@ class ErrorReportTest : public QObject {
     QTest::newRow("space") << "Ende " << "Ende ";
     QTest::newRow("umlaut") << "Datei für" << "Datei für.";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
   }
   void errorReportText() {
     QFETCH(QString, error);
@@ -114,7 +118,9 @@ class EditorWindowTest : public QObject {
     QTest::addColumn<int>("checked");  // -1: cannot be checked
     auto row = [](const char* name, const char* className, const char* parent, QRect geometry, const char* text,
                   int checked) {
+      // clang-format off
       QTest::newRow(name) << name << className << parent << geometry << text << checked;
+      // clang-format on
     };
     row("Image1", "leveleditor::TImage", "Form1", {0, 0, 688, 433}, "", -1);
     row("Panel1", "QFrame", "Form1", {0, 433, 688, 126}, "", -1);
@@ -315,6 +321,7 @@ class EditorWindowTest : public QObject {
     QTest::addColumn<int>("code");
     QTest::addColumn<QRgb>("outline");
     QTest::addColumn<QRgb>("fill");
+    // clang-format off
     QTest::newRow("right button, wall at (25, 35)")
         << "RBMauer" << int(Qt::RightButton) << false << QPoint(25, 35) << QPoint(2, 3) << 9 << Black << Red;
     QTest::newRow("left button, gold")
@@ -329,6 +336,7 @@ class EditorWindowTest : public QObject {
         << "RBMauer" << int(Qt::LeftButton) << true << QPoint(44, 44) << QPoint(4, 4) << 9 << Black << Red;
     QTest::newRow("x from -9 to -1 lies in column 0")
         << "RBGold" << int(Qt::LeftButton) << false << QPoint(-5, 15) << QPoint(0, 1) << 5 << Black << Yellow;
+    // clang-format on
   }
   void press() {
     QFETCH(QString, kind);
@@ -424,17 +432,17 @@ class EditorWindowTest : public QObject {
     Window w;
     QVERIFY(w.Complete());
     QVERIFY(w.Choose("RBSchlange"));
-    w.Press(Qt::LeftButton, {605, 205});   // (60, 20)
-    w.Move({900, 205});                    // (90, 20): row 20 to the right edge
-    w.Move({900, 305});                    // (90, 30): outside all the way
-    w.Move({605, 305});                    // (60, 30): in again from the right
-    w.Move({-100, 305});                   // (-10, 30): out over the left edge
-    w.Move({-100, -100});                  // (-10, -10)
-    w.Move({305, -100});                   // (30, -10): above the grid
-    w.Move({305, 25});                     // (30, 2): in from the top
-    w.Move({305, 5000});                   // (30, 500): out through the bottom
-    w.Move({683, 5000});                   // (68, 500)
-    w.Move({683, 100});                    // (68, 10): column 68 lies inside the area
+    w.Press(Qt::LeftButton, {605, 205});  // (60, 20)
+    w.Move({900, 205});                   // (90, 20): row 20 to the right edge
+    w.Move({900, 305});                   // (90, 30): outside all the way
+    w.Move({605, 305});                   // (60, 30): in again from the right
+    w.Move({-100, 305});                  // (-10, 30): out over the left edge
+    w.Move({-100, -100});                 // (-10, -10)
+    w.Move({305, -100});                  // (30, -10): above the grid
+    w.Move({305, 25});                    // (30, 2): in from the top
+    w.Move({305, 5000});                  // (30, 500): out through the bottom
+    w.Move({683, 5000});                  // (68, 500)
+    w.Move({683, 100});                   // (68, 10): column 68 lies inside the area
     w.Release(Qt::LeftButton, {683, 100});
 
     ExpectedGrid expected;
@@ -495,7 +503,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(w.Choose("RBGold"));
     w.Press(Qt::LeftButton, {55, 25});  // (5, 2)
     w.Release(Qt::LeftButton, {55, 25});
-    QVERIFY(w.Choose("RBSchlange"));    // chosen, never painted with
+    QVERIFY(w.Choose("RBSchlange"));  // chosen, never painted with
     w.TypeLevelName(QStringLiteral("Level002"));
     QCOMPARE(w.edit->text(), QStringLiteral("Level002"));
 
@@ -601,8 +609,7 @@ class EditorWindowTest : public QObject {
     expected(5, 2) = 5;
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == expected.FileBytes());
-    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList({"Level005.lvl"}));
+    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Level005.lvl"}));
   }
 
   // A long seeded storm of presses, double-clicks, drags, moves and releases with

@@ -50,7 +50,9 @@ struct KeyboardWindow : Window {
   QImage Shown() const { return image->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-QString NameOf(QAccessibleInterface* iface) { return iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)"); }
+QString NameOf(QAccessibleInterface* iface) {
+  return iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)");
+}
 
 }  // namespace
 

@@ -42,9 +42,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 // The report a failed open shows: the error's text with its period.
-QString ReportOf(std::exception_ptr error) {
-  return error ? ErrorReportText(ExceptionText(error)) : QString();
-}
+QString ReportOf(std::exception_ptr error) { return error ? ErrorReportText(ExceptionText(error)) : QString(); }
 
 // The grid as the test expects it, from the program's grid.
 ExpectedGrid CurrentLevel() {
@@ -89,6 +87,7 @@ class OpenAndUndoTest : public QObject {
     const QByteArray level = PaintedLevel().FileBytes();
     QByteArray badCode = level;
     badCode[qsizetype{4} * 100] = 7;
+    // clang-format off
     QTest::newRow("level") << "a.lvl" << level << true << "a.lvl" << "";
     QTest::newRow("level in a folder") << "d/a.lvl" << level << true << "d/a.lvl" << "";
     QTest::newRow("other ending") << "a.dat" << level << true << "a.dat.lvl" << "";
@@ -102,6 +101,7 @@ class OpenAndUndoTest : public QObject {
     QTest::newRow("unknown code") << "a.lvl" << badCode << false << "Level001.lvl"
                                   << "Ungültige numerische Eingabe.";
     QTest::newRow("folder") << "d" << QByteArray() << false << "Level001.lvl" << "Dateizugriff verweigert.";
+    // clang-format on
   }
 
   void openAtStart() {

@@ -3,10 +3,9 @@
 // levels, odd names. Each must refuse or succeed without losing a level, without
 // writing where it should not, and without showing the new bytes early.
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -24,8 +23,8 @@
 
 #include "ChildProcess.h"
 #include "FaultInjection.h"
-#include "IoError.h"
 #include "FileContents.h"
+#include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -38,18 +37,18 @@ namespace {
 
 using testing::ArmedFault;
 using testing::As;
-using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::Fault;
 using testing::FaultAt;
-using testsupport::NobodyGroup;
-using testsupport::NobodyUser;
 using testing::NobodyIfRoot;
-using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
 using testing::Watch;
+using testsupport::Entries;
+using testsupport::NobodyGroup;
+using testsupport::NobodyUser;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -232,7 +231,9 @@ TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
     for (const std::string& name : names) {
       SCOPED_TRACE(name + (lockedDirectory ? " in a directory refusing new files" : ""));
       const struct stat was = StatOf(name + ".lvl");
-      EXPECT_EQ(RunInChild(NobodyIfRoot(), [&] { return SaveFailsWith(name, 5, Refused); }, 10), "");
+      EXPECT_EQ(RunInChild(
+                    NobodyIfRoot(), [&] { return SaveFailsWith(name, 5, Refused); }, 10),
+                "");
       const struct stat now = StatOf(name + ".lvl");
       EXPECT_EQ(now.st_mode, was.st_mode);
       EXPECT_EQ(now.st_ino, was.st_ino);
@@ -253,9 +254,7 @@ TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
   }
   // A sparse level of zeros, then a filler that takes every free block.
   ASSERT_EQ(truncate("full/Level001.lvl", 0), -1);
-  {
-    std::ofstream create("full/Level001.lvl");
-  }
+  { std::ofstream create("full/Level001.lvl"); }
   ASSERT_EQ(truncate("full/Level001.lvl", static_cast<off_t>(edited.size())), 0);
   ASSERT_EQ(chmod("full/Level001.lvl", 0666), 0);
   {
@@ -264,8 +263,7 @@ TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
     for (int i = 0; i < 8 && filler; ++i) filler << block << std::flush;
   }
   ASSERT_EQ(chmod("full", 0555), 0);
-  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveFailsWith("full/Level001", 101, "Zu wenig Speicherplatz"); }),
-            "");
+  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveFailsWith("full/Level001", 101, "Zu wenig Speicherplatz"); }), "");
   EXPECT_EQ(ReadFile("full/Level001.lvl"), Bytes(edited.size(), 0));
   EXPECT_EQ(StatOf("full/Level001.lvl").st_blocks, 0);
   EXPECT_EQ(umount("full"), 0);
@@ -291,8 +289,8 @@ TEST_P(InPlaceReserve, DecidesBeforeAnyByteChanges) {
   const std::string outcome = RunInChild(NobodyIfRoot(), [&] {
     testing::Counts() = {};
     ArmedFault armed({FaultAt::Fallocate, c.errnum, 0});
-    std::string result = c.saved ? SaveSucceeds("locked/Level001")
-                                 : SaveFailsWith("locked/Level001", 101, "Zu wenig Speicherplatz");
+    std::string result =
+        c.saved ? SaveSucceeds("locked/Level001") : SaveFailsWith("locked/Level001", 101, "Zu wenig Speicherplatz");
     if (testing::Counts().fallocate != 1) result += " (no reservation)";
     return result;
   });

@@ -3,9 +3,8 @@
 // group); then the file must hold, byte for byte, the level it held before or one
 // of the two, and no temporary file may remain. Prints its figures.
 
-#include <gtest/gtest.h>
-
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -20,16 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
-#include "IoError.h"
 #include "FileContents.h"
+#include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -39,8 +38,8 @@
 namespace leveleditor {
 namespace {
 
-using testsupport::Entries;
 using testing::ExpectedBytes;
+using testsupport::Entries;
 using testsupport::NobodyGroup;
 using testsupport::NobodyUser;
 using testsupport::ReadFile;
@@ -181,8 +180,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   ASSERT_EQ(mkdir("levels", 0755), 0);
   testsupport::WriteFile(path, ExpectedBytes(initial));
   switch (kind) {
-    case Kind::OwnFile:
-      break;
+    case Kind::OwnFile: break;
     case Kind::OtherUsersFileInStickyDirectory:
       ASSERT_EQ(chmod("levels", 01777), 0);
       ASSERT_EQ(chown(path.c_str(), NobodyUser, NobodyGroup), 0);

@@ -2,7 +2,6 @@
 // whatever form, stays exactly as it was.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "IoError.h"
 #include "FileContents.h"
+#include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "SaveLevel.h"
@@ -21,8 +20,8 @@
 namespace leveleditor {
 namespace {
 
-using testsupport::Entries;
 using testing::ExpectedBytes;
+using testsupport::Entries;
 using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 
@@ -74,7 +73,7 @@ TEST_P(CreateOverTakenName, IsRefusedAndLeavesItAsItWas) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(Entries(scratch.Path()), entriesBefore);  // a dangling link's target is not made
-  EXPECT_EQ(scratch.Snapshot(), snapshotBefore);       // nor is anything written through a link
+  EXPECT_EQ(scratch.Snapshot(), snapshotBefore);      // nor is anything written through a link
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -93,8 +93,7 @@ extern "C" int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 
-extern "C" int __wrap_renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
-                                unsigned flags) {
+extern "C" int __wrap_renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) {
   if (fault::watcher) fault::watcher(toDirectory, -1);
   if (fault::Strikes(FaultAt::Rename)) return fault::Fail();
   return __real_renameat2(fromDirectory, from, toDirectory, to, flags);

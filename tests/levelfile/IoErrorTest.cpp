@@ -15,11 +15,15 @@ TEST(IoErrorText, ChosenByTheErrorNumber) {
     int number;
     const char* text;
   } cases[] = {
-      {2, "Datei nicht gefunden"},        {3, "Ungültiger Dateiname"},
-      {4, "Zu viele geöffnete Dateien"},  {5, "Dateizugriff verweigert"},
+      {2, "Datei nicht gefunden"},
+      {3, "Ungültiger Dateiname"},
+      {4, "Zu viele geöffnete Dateien"},
+      {5, "Dateizugriff verweigert"},
       {100, "Versuch hinter dem Dateiende zu lesen"},
-      {101, "Zu wenig Speicherplatz"},    {106, "Ungültige numerische Eingabe"},
-      {123, "E/A-Fehler 123"},            {29, "E/A-Fehler 29"},
+      {101, "Zu wenig Speicherplatz"},
+      {106, "Ungültige numerische Eingabe"},
+      {123, "E/A-Fehler 123"},
+      {29, "E/A-Fehler 29"},
       {0, "E/A-Fehler 0"},
   };
   for (const auto& c : cases) {
@@ -35,11 +39,11 @@ TEST(IoErrorFromErrno, MapsToTheNumbersWindowsReportsInTheSameSituation) {
     int errnum;
     int number;
   } cases[] = {
-      {ENOENT, 3},    {ENOTDIR, 3},     {EACCES, 5},   {EPERM, 5},       {EROFS, 5},       {EISDIR, 5},
-      {ETXTBSY, 5},   {EMFILE, 4},      {ENFILE, 4},   {ENOSPC, 101},    {EDQUOT, 101},    {EFBIG, 101},
-      {ENAMETOOLONG, 206}, {EINVAL, 123}, {EILSEQ, 123}, {EIO, 29},      {ELOOP, 1921},    {EBUSY, 32},
-      {EEXIST, 80},   {EXDEV, 17},      {ENOMEM, 8},   {ENETUNREACH, 59}, {ECONNRESET, 59}, {ESTALE, 64},
-      {ENOMEDIUM, 21}, {ENOTEMPTY, 145}, {EMLINK, 1142}, {EINTR, 995},
+      {ENOENT, 3},         {ENOTDIR, 3},     {EACCES, 5},    {EPERM, 5},        {EROFS, 5},       {EISDIR, 5},
+      {ETXTBSY, 5},        {EMFILE, 4},      {ENFILE, 4},    {ENOSPC, 101},     {EDQUOT, 101},    {EFBIG, 101},
+      {ENAMETOOLONG, 206}, {EINVAL, 123},    {EILSEQ, 123},  {EIO, 29},         {ELOOP, 1921},    {EBUSY, 32},
+      {EEXIST, 80},        {EXDEV, 17},      {ENOMEM, 8},    {ENETUNREACH, 59}, {ECONNRESET, 59}, {ESTALE, 64},
+      {ENOMEDIUM, 21},     {ENOTEMPTY, 145}, {EMLINK, 1142}, {EINTR, 995},
   };
   for (const auto& c : cases) EXPECT_EQ(IoErrorFromErrno(c.errnum), c.number) << "errno " << c.errnum;
 }

@@ -1,24 +1,23 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 
+#include "FileContents.h"
 #include "LevelFileFormat.h"
+#include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
-#include "SaveLevel.h"
-#include "FileContents.h"
-#include "LevelFiles.h"
 #include "OtherUser.h"
+#include "SaveLevel.h"
 #include "ScratchDirectory.h"
 
 namespace leveleditor {
 namespace {
 
-using testsupport::Entries;
 using testing::ExpectedBytes;
+using testsupport::Entries;
 using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;

@@ -1,7 +1,6 @@
 #include "LevelFiles.h"
 
 #include "ObjectKind.h"
-
 #include "TestLevel.h"
 
 namespace leveleditor::testing {

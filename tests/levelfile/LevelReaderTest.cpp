@@ -138,17 +138,20 @@ TEST_P(LevelReaderTest, ReadsTheLevelOrRaisesTheErrorOfItsCause) {
   ScratchDirectory scratch;
   const std::string path = c.make(scratch);
 
-  const std::string outcome = RunInChild(c.asNobody ? As::Nobody : As::Self, [&]() -> std::string {
-    try {
-      const LevelGrid grid = ReadLevelFile(path);
-      if (c.expectedError != 0) return "read a level, expected error " + std::to_string(c.expectedError);
-      return grid == PaintedLevel() ? "" : "the level read differs from the one written";
-    } catch (const EInOutError& error) {
-      if (error.ErrorCode() == c.expectedError) return "";
-      return "error " + std::to_string(error.ErrorCode()) + " (" + error.what() + "), expected " +
-             std::to_string(c.expectedError);
-    }
-  }, 10);
+  const std::string outcome = RunInChild(
+      c.asNobody ? As::Nobody : As::Self,
+      [&]() -> std::string {
+        try {
+          const LevelGrid grid = ReadLevelFile(path);
+          if (c.expectedError != 0) return "read a level, expected error " + std::to_string(c.expectedError);
+          return grid == PaintedLevel() ? "" : "the level read differs from the one written";
+        } catch (const EInOutError& error) {
+          if (error.ErrorCode() == c.expectedError) return "";
+          return "error " + std::to_string(error.ErrorCode()) + " (" + error.what() + "), expected " +
+                 std::to_string(c.expectedError);
+        }
+      },
+      10);
   EXPECT_EQ(outcome, "");
 }
 

@@ -2,7 +2,6 @@
 // the level and any previous file exactly as they were, and leave no stray file.
 
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,12 +14,12 @@
 
 #include "ChildProcess.h"
 #include "FaultInjection.h"
+#include "FileContents.h"
 #include "IoError.h"
+#include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
-#include "FileContents.h"
-#include "LevelFiles.h"
 #include "SaveOutcome.h"
 #include "ScratchDirectory.h"
 
@@ -28,10 +27,10 @@ namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::Fault;
 using testing::FaultAt;
+using testsupport::Entries;
 using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
@@ -79,8 +78,7 @@ TEST_F(SaveFailureTest, UnusableNamesAreReportedAndWriteNothing) {
   const PathCase cases[] = {
       {"directory that does not exist", [] {}, "nowhere/Level001", 3, "Ungültiger Dateiname"},
       {"a file used as a directory", [] {}, "Level001.lvl/Level001", 3, "Ungültiger Dateiname"},
-      {"a directory as the target", [] { ASSERT_EQ(mkdir("box.lvl", 0755), 0); }, "box", 5,
-       "Dateizugriff verweigert"},
+      {"a directory as the target", [] { ASSERT_EQ(mkdir("box.lvl", 0755), 0); }, "box", 5, "Dateizugriff verweigert"},
       {"a name too long for the file system", [] {}, std::string(300, 'x'), 206, "E/A-Fehler 206"},
   };
   for (const PathCase& c : cases) {
@@ -119,8 +117,8 @@ TEST_P(InjectedFaultTest, FailurePartWayLeavesThePreviousFileIntact) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, InjectedFaultTest,
     ::testing::Values(FaultCase{"device error after 4000 bytes", {FaultAt::Write, EIO, 4000}, 29, "E/A-Fehler 29"},
-                      FaultCase{"disk full after one record", {FaultAt::Write, ENOSPC, 4}, 101,
-                                "Zu wenig Speicherplatz"},
+                      FaultCase{
+                          "disk full after one record", {FaultAt::Write, ENOSPC, 4}, 101, "Zu wenig Speicherplatz"},
                       FaultCase{"quota exceeded at once", {FaultAt::Write, EDQUOT, 0}, 101, "Zu wenig Speicherplatz"},
                       FaultCase{"flush fails", {FaultAt::Fsync, EIO, 0}, 29, "E/A-Fehler 29"},
                       FaultCase{"rename fails", {FaultAt::Rename, EIO, 0}, 29, "E/A-Fehler 29"},
@@ -155,8 +153,10 @@ class ReadOnlyDirectoryTest : public SaveFailureTest {
 // the user running them, who owns the files: then the file itself is read-only.
 TEST_F(ReadOnlyDirectoryTest, ReadOnlyFileInReadOnlyDirectoryIsRefused) {
   Lock(geteuid() == 0 ? 0644 : 0444);
-  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("locked/Level001", 5, "Dateizugriff verweigert"); }), "");
-  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("locked/Level002", 5, "Dateizugriff verweigert"); }), "");
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("locked/Level001", 5, "Dateizugriff verweigert"); }),
+            "");
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("locked/Level002", 5, "Dateizugriff verweigert"); }),
+            "");
   ExpectNothingChanged("locked");
 }
 

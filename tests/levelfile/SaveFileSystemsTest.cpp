@@ -4,9 +4,8 @@
 // savers creating one new name at once. Each row ends with the old level or the
 // new one, whole, and no temporary file.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,8 +22,8 @@
 
 #include "ChildProcess.h"
 #include "FaultInjection.h"
-#include "IoError.h"
 #include "FileContents.h"
+#include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -37,13 +36,13 @@ namespace {
 
 using testing::ArmedFault;
 using testing::As;
-using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::FaultAt;
-using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
+using testsupport::Entries;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -205,8 +204,8 @@ std::vector<std::string> FillWith(const std::string& directory, const std::strin
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) break;
     names.push_back(name);
-    const bool full = write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) ||
-                      (size > 4096 && fsync(fd) != 0);
+    const bool full =
+        write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || (size > 4096 && fsync(fd) != 0);
     close(fd);
     if (full) break;
   }

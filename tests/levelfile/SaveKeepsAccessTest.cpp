@@ -5,7 +5,6 @@
 // file has more than one name, it is written in place (the same inode).
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -30,13 +29,13 @@ namespace leveleditor {
 namespace {
 
 using testing::As;
-using testsupport::Entries;
 using testing::ExpectedBytes;
+using testing::RunInChild;
+using testing::SaveSucceeds;
+using testsupport::Entries;
 using testsupport::NobodyGroup;
 using testsupport::NobodyUser;
 using testsupport::ReadFile;
-using testing::RunInChild;
-using testing::SaveSucceeds;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -138,6 +137,8 @@ TEST_P(SaveKeepsAccess, OwnerGroupModeAclAndAttributesStay) {
   }
 }
 
+// Kept as a table, each row with its setting up.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, SaveKeepsAccess,
     ::testing::Values(
@@ -203,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"a file with a second hard link: both names see the new level",
                    [] { ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0); }, false, Road::InPlace}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
+// clang-format on
 
 // Where the new file cannot be given the old owner after all (a container without
 // the right to change owners), the save goes in place rather than change it.

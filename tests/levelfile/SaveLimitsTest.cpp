@@ -4,7 +4,6 @@
 // the file as it was and the saver alive.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +28,13 @@ namespace {
 
 using testing::ArmedFault;
 using testing::As;
-using testsupport::Entries;
 using testing::ExpectedBytes;
 using testing::FaultAt;
-using testsupport::ReadFile;
 using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
+using testsupport::Entries;
+using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -50,8 +49,7 @@ struct RoadCase {
   friend void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.what; }
 };
 
-const auto Roads = ::testing::Values(RoadCase{"a new file", Road::Create},
-                                     RoadCase{"an atomic replace", Road::Atomic},
+const auto Roads = ::testing::Values(RoadCase{"a new file", Road::Create}, RoadCase{"an atomic replace", Road::Atomic},
                                      RoadCase{"a replace through a temporary name", Road::TemporaryName},
                                      RoadCase{"in place (a second hard link)", Road::InPlace});
 
@@ -109,7 +107,8 @@ TEST_P(SaveLimitsTest, FileSizeLimitBelowALevelFailsBeforeAnyByteChanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, SaveLimitsTest, Roads, [](const auto& info) { return "road" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Roads, SaveLimitsTest, Roads,
+                         [](const auto& info) { return "road" + std::to_string(info.index); });
 
 struct ShortWriteCase {
   const char* what;
@@ -143,11 +142,11 @@ TEST_P(ShortWriteInPlace, LeavesTheOldLevel) {
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"Level001.lvl", "second-name.lvl"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ShortWriteInPlace,
-                         ::testing::Values(ShortWriteCase{"device error after 4000 bytes", EIO, 4000, 29, "E/A-Fehler 29"},
-                                           ShortWriteCase{"no room after two pages", ENOSPC, 8192, 101,
-                                                          "Zu wenig Speicherplatz"}),
-                         [](const auto& info) { return "row" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShortWriteInPlace,
+    ::testing::Values(ShortWriteCase{"device error after 4000 bytes", EIO, 4000, 29, "E/A-Fehler 29"},
+                      ShortWriteCase{"no room after two pages", ENOSPC, 8192, 101, "Zu wenig Speicherplatz"}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // The finding as it was met: nobody's level in root's 0755 directory, written in
 // place under ulimit -f 4.

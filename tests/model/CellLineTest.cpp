@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "CellLine.h"
@@ -109,8 +109,8 @@ TEST(CellLine, ExtremeEndsStayInTheGridAndConnected) {
           ASSERT_TRUE(Touching(cells[i - 1], cells[i]));
         }
       }
-      EXPECT_EQ(cells, ExpectedLine(a, b)) << "from (" << a.column << ", " << a.row << ") to (" << b.column << ", "
-                                           << b.row << ")";
+      EXPECT_EQ(cells, ExpectedLine(a, b))
+          << "from (" << a.column << ", " << a.row << ") to (" << b.column << ", " << b.row << ")";
     }
   }
 }

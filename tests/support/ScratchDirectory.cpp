@@ -32,8 +32,8 @@ ScratchDirectory::ScratchDirectory(On on) {
   std::string pattern = BaseDirectory(on) + "/leveleditor-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
   path_ = pattern;
-  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
 }
 
 ScratchDirectory::~ScratchDirectory() {

@@ -147,6 +147,8 @@ std::string Fault(const std::string& kind, const std::string& message, const std
 
 std::vector<CommandCase> Cases() {
   const std::string renderUsage = "usage: lvl render [--scale N | --size N] [--square] FILE OUT\n";
+  // Kept as a table, each case on one or two lines.
+  // clang-format off
   return {
       // The command line itself.
       {"NoCommand", {}, "", "", "lvl: no command given\nTry 'lvl --help'.\n", 2},
@@ -365,6 +367,7 @@ std::vector<CommandCase> Cases() {
        "lvl render: cannot tell the picture type of 'dir.d/out': name it .png, .bmp, .ppm or another type of "
        "'lvl render --help'\n" + renderUsage, 2},
   };
+  // clang-format on
 }
 
 class LvlCommandTable : public testing::TestWithParam<CommandCase> {};

@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ChildFail(int status, const char* message) {
@@ -35,8 +33,8 @@ namespace {
 
 fs::path LvlProgram() { return LVL_BINARY; }
 
-LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::path& directory,
-                 const std::string& input, std::optional<uid_t> user, const std::filesystem::path& program) {
+LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::path& directory, const std::string& input,
+                 std::optional<uid_t> user, const std::filesystem::path& program) {
   // A child that stops reading early must not kill the test with SIGPIPE.
   (void)::signal(SIGPIPE, SIG_IGN);
 
@@ -56,7 +54,8 @@ LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::pa
     if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0 || ::dup2(err[1], STDERR_FILENO) < 0) {
       ::_exit(ExitExecFailed);
     }
-    if (!directoryName.empty() && ::chdir(directoryName.c_str()) != 0) ChildFail(ExitExecFailed, "cannot enter directory\n");
+    if (!directoryName.empty() && ::chdir(directoryName.c_str()) != 0)
+      ChildFail(ExitExecFailed, "cannot enter directory\n");
     if (user) {
       if (!testsupport::BecomeUser(*user, *user)) {
         ChildFail(ExitUserSwitchFailed, "cannot switch user\n");
@@ -93,8 +92,7 @@ LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::pa
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == inFd) {
-        const ssize_t written =
-            ::write(inFd, input.data() + result.inputAccepted, input.size() - result.inputAccepted);
+        const ssize_t written = ::write(inFd, input.data() + result.inputAccepted, input.size() - result.inputAccepted);
         if (written > 0) result.inputAccepted += static_cast<std::size_t>(written);
         if ((written < 0 && errno != EAGAIN && errno != EINTR) || result.inputAccepted == input.size()) {
           ::close(inFd);  // all delivered, or lvl closed its end (EPIPE)

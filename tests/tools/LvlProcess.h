@@ -28,8 +28,8 @@ inline constexpr int ExitExecFailed = 127;
 struct LvlResult {
   std::string out;
   std::string err;
-  int status = -1;                 // the exit status, or 128 + signal number
-  std::size_t inputAccepted = 0;   // how much of `input` lvl took before it closed its end
+  int status = -1;                // the exit status, or 128 + signal number
+  std::size_t inputAccepted = 0;  // how much of `input` lvl took before it closed its end
 };
 
 // The lvl executable under test.

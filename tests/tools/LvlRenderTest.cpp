@@ -84,12 +84,12 @@ TEST(LvlRender, DrawsEachKindInItsColours) {
   ASSERT_EQ(result.status, 0) << result.err;
   const QImage picture = Decode(result.out);
   ASSERT_EQ(picture.size(), QSize(680, 400));
-  EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));        // wall outline
-  EXPECT_EQ(picture.pixel(5, 5), qRgb(255, 0, 0));      // wall fill
-  EXPECT_EQ(picture.pixel(50, 20), qRgb(0, 0, 0));      // gold outline
-  EXPECT_EQ(picture.pixel(55, 25), qRgb(255, 255, 0));  // gold fill
-  EXPECT_EQ(picture.pixel(100, 200), qRgb(0, 0, 255));  // snake outline
-  EXPECT_EQ(picture.pixel(105, 205), qRgb(0, 128, 0));  // snake fill
+  EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));          // wall outline
+  EXPECT_EQ(picture.pixel(5, 5), qRgb(255, 0, 0));        // wall fill
+  EXPECT_EQ(picture.pixel(50, 20), qRgb(0, 0, 0));        // gold outline
+  EXPECT_EQ(picture.pixel(55, 25), qRgb(255, 255, 0));    // gold fill
+  EXPECT_EQ(picture.pixel(100, 200), qRgb(0, 0, 255));    // snake outline
+  EXPECT_EQ(picture.pixel(105, 205), qRgb(0, 128, 0));    // snake fill
   EXPECT_EQ(picture.pixel(15, 15), qRgb(255, 255, 255));  // empty
 }
 
@@ -152,12 +152,14 @@ TEST_P(LvlRenderSize, FitsWholeCellsWithinTheSize) {
 
   // The centre of a cell holds its fill colour; its top left corner the outline's
   // once the cell is 4 pixels wide, and the fill colour below that.
-  const auto centre = [&](int column, int row) { return picture.pixel(column * side + side / 2, row * side + side / 2); };
+  const auto centre = [&](int column, int row) {
+    return picture.pixel(column * side + side / 2, row * side + side / 2);
+  };
   const auto corner = [&](int column, int row) { return picture.pixel(column * side, row * side); };
   const bool outlined = side >= 4;
-  EXPECT_EQ(centre(0, 0), qRgb(255, 0, 0));       // wall
-  EXPECT_EQ(centre(5, 2), qRgb(255, 255, 0));     // gold
-  EXPECT_EQ(centre(10, 20), qRgb(0, 128, 0));     // snake
+  EXPECT_EQ(centre(0, 0), qRgb(255, 0, 0));        // wall
+  EXPECT_EQ(centre(5, 2), qRgb(255, 255, 0));      // gold
+  EXPECT_EQ(centre(10, 20), qRgb(0, 128, 0));      // snake
   EXPECT_EQ(centre(30, 30), qRgb(255, 255, 255));  // empty
   EXPECT_EQ(corner(67, 39), outlined ? qRgb(0, 0, 0) : qRgb(255, 0, 0));
   EXPECT_EQ(corner(5, 2), outlined ? qRgb(0, 0, 0) : qRgb(255, 255, 0));
@@ -170,8 +172,7 @@ TEST_P(LvlRenderSize, FitsWholeCellsWithinTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(Lvl, LvlRenderSize,
                          testing::Values(SizeCase{1, 1}, SizeCase{64, 1}, SizeCase{128, 1}, SizeCase{203, 2},
-                                         SizeCase{256, 3}, SizeCase{272, 4}, SizeCase{680, 10},
-                                         SizeCase{1360, 20}),
+                                         SizeCase{256, 3}, SizeCase{272, 4}, SizeCase{680, 10}, SizeCase{1360, 20}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return "Size" + std::to_string(info.param.size);
                          });
@@ -209,9 +210,8 @@ TEST(LvlRender, RefusesToWriteToATerminal) {
   ScratchDirectory scratch;
   scratch.Write("level.lvl", TestLevel::Blank().Bytes());
   const std::string lvl = LvlProgram().string();
-  const LvlResult refused =
-      RunLvl({"-qec", "'" + lvl + "' render level.lvl -", "/dev/null"}, scratch.Path(), "", std::nullopt,
-             "/usr/bin/script");
+  const LvlResult refused = RunLvl({"-qec", "'" + lvl + "' render level.lvl -", "/dev/null"}, scratch.Path(), "",
+                                   std::nullopt, "/usr/bin/script");
   if (refused.status == ExitExecFailed) GTEST_SKIP() << "script(1) is not available: " << refused.err;
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out,

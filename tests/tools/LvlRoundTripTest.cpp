@@ -54,9 +54,8 @@ TEST(LvlRoundTrip, StatsCountsEveryCell) {
     }
     const LvlResult stats = RunLvl({"stats", "-"}, scratch.Path(), level.Bytes());
     ASSERT_EQ(stats.status, 0) << stats.err;
-    EXPECT_EQ(stats.out, "standard input: wall " + std::to_string(counts[0]) + ", gold " +
-                             std::to_string(counts[1]) + ", snake " + std::to_string(counts[2]) + ", empty " +
-                             std::to_string(counts[3]) + "\n");
+    EXPECT_EQ(stats.out, "standard input: wall " + std::to_string(counts[0]) + ", gold " + std::to_string(counts[1]) +
+                             ", snake " + std::to_string(counts[2]) + ", empty " + std::to_string(counts[3]) + "\n");
   }
 }
 

@@ -47,9 +47,9 @@ TEST(LvlSpecialInput, EndlessPipeIsRefusedWithoutReadingItAll) {
   const std::string flood(16 << 20, '\0');
   for (const char* command : {"check", "show", "make"}) {
     SCOPED_TRACE(command);
-    const std::vector<std::string> args =
-        command == std::string("make") ? std::vector<std::string>{"make", "-", "out.lvl"}
-                                       : std::vector<std::string>{command, "-"};
+    const std::vector<std::string> args = command == std::string("make")
+                                              ? std::vector<std::string>{"make", "-", "out.lvl"}
+                                              : std::vector<std::string>{command, "-"};
     const LvlResult result = RunLvl(args, scratch.Path(), flood);
     EXPECT_EQ(result.status, 1);
     EXPECT_LT(result.inputAccepted, flood.size());

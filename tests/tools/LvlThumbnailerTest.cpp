@@ -35,7 +35,8 @@ std::map<std::string, std::string> ReadEntry(const fs::path& path) {
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (group == "[Thumbnailer Entry]" && equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+    if (group == "[Thumbnailer Entry]" && equals != std::string::npos)
+      keys[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return keys;
 }
@@ -84,8 +85,7 @@ std::vector<std::string> ExpandExec(const std::string& exec, const std::map<char
 }
 
 // Runs the entry's Exec line with PATH holding only the folder of the lvl under test.
-LvlResult RunThumbnailer(const std::string& input, const std::string& output, int size,
-                         const fs::path& directory) {
+LvlResult RunThumbnailer(const std::string& input, const std::string& output, int size, const fs::path& directory) {
   const std::map<std::string, std::string> entry = ReadEntry(LVL_THUMBNAILER);
   const std::vector<std::string> args =
       ExpandExec(entry.at("Exec"), {{'s', std::to_string(size)}, {'i', input}, {'o', output}});

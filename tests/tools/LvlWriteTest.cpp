@@ -56,8 +56,8 @@ TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
 
 TEST(LvlWrite, FullStandardOutputIsTrouble) {
   ScratchDirectory scratch;
-  const LvlResult result =
-      RunLvl({"-c", "exec \"$0\" new - > /dev/full", LvlProgram().string()}, scratch.Path(), "", std::nullopt, "/bin/sh");
+  const LvlResult result = RunLvl({"-c", "exec \"$0\" new - > /dev/full", LvlProgram().string()}, scratch.Path(), "",
+                                  std::nullopt, "/bin/sh");
   EXPECT_EQ(result.err, "lvl: cannot write to standard output: No space left on device\n");
   EXPECT_EQ(result.status, 2);
 }
@@ -97,8 +97,9 @@ TEST(LvlWrite, LimitsHandedDownThroughExec) {
   const InheritedCase cases[] = {
       {"ulimit -f 4", "ulimit -f 4; exec \"$0\" make \"$1\" level.lvl", 2,
        "lvl: cannot write 'level.lvl': File too large\n", false},
-      {"SIGCHLD ignored", "exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGCHLD, signal.SIG_IGN); "
-                          "os.execv(sys.argv[1], sys.argv[1:])' \"$0\" make \"$1\" level.lvl",
+      {"SIGCHLD ignored",
+       "exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGCHLD, signal.SIG_IGN); "
+       "os.execv(sys.argv[1], sys.argv[1:])' \"$0\" make \"$1\" level.lvl",
        0, "", true},
   };
   for (const InheritedCase& c : cases) {

@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <span>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "CheckedFile.h"
 #include "FuzzCheck.h"
@@ -78,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // show, then make: the same bytes again.
   const std::string text = ShowLevel(*report.grid);
   FUZZ_REQUIRE(text.size() == static_cast<std::size_t>(GridRows * (GridColumns + 1)));
-  const ParsedLevel parsed =
-      ParseLevel(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  const ParsedLevel parsed = ParseLevel(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   FUZZ_REQUIRE(!parsed.error);
   FUZZ_REQUIRE(parsed.grid == *report.grid);
   const LevelFileBytes encoded = EncodeLevel(parsed.grid);

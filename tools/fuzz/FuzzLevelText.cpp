@@ -21,8 +21,8 @@ namespace {
 bool SameOutcome(const ParsedLevel& a, const ParsedLevel& b) {
   if (a.error.has_value() != b.error.has_value()) return false;
   if (!a.error) return a.grid == b.grid;
-  return a.error->line == b.error->line && a.error->column == b.error->column &&
-         a.error->offset == b.error->offset && a.error->reason == b.error->reason;
+  return a.error->line == b.error->line && a.error->column == b.error->column && a.error->offset == b.error->offset &&
+         a.error->reason == b.error->reason;
 }
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same bytes as a file name in a message: quoted, it holds no control
   // character, so it cannot break or fake a line.
-  const std::string quoted = QuoteName(std::string_view(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 256)));
+  const std::string quoted =
+      QuoteName(std::string_view(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 256)));
   FUZZ_REQUIRE(quoted.size() >= 2);
   for (const char c : quoted) FUZZ_REQUIRE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
   const ParsedLevel parsed = ParseLevel(text);

@@ -14,7 +14,7 @@ struct CheckedFile {
   std::string operand;  // as given on the command line, "-" for standard input
   int errnum = 0;       // why it could not be read; 0 when it was
   bool openFailed = false;
-  LevelReport report;   // meaningful only when it was read
+  LevelReport report;  // meaningful only when it was read
 
   bool Readable() const { return errnum == 0; }
   std::string_view FailedStep() const { return ReadStepName(openFailed); }

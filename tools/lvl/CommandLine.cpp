@@ -146,8 +146,8 @@ bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 // The value of a numeric option: "--size N" or "--size=N". Returns an error
 // message, empty when `number` was set.
-std::string NumericOption(std::string_view option, int min, int max, std::span<const std::string> rest,
-                          std::size_t& i, int& number) {
+std::string NumericOption(std::string_view option, int min, int max, std::span<const std::string> rest, std::size_t& i,
+                          int& number) {
   const std::string& arg = rest[i];
   std::string value;
   if (arg == option) {

@@ -12,9 +12,9 @@ enum class CommandId { Check, Show, Make, New, Render, Stats, Diff, Help };
 
 // The options a command may take.
 enum Option : unsigned {
-  TakesJson = 1u << 0,    // --json
+  TakesJson = 1u << 0,     // --json
   TakesPicture = 1u << 1,  // --scale N, --size N, --square
-  TakesForce = 1u << 2,   // --force
+  TakesForce = 1u << 2,    // --force
 };
 
 struct CommandInfo {

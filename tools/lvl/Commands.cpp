@@ -130,7 +130,8 @@ int Make(const Invocation& invocation, CommandOutput& output) {
   const std::string& textName = invocation.operands[0];
   const BoundedInput text = ReadOperand(textName, LevelTextReadLimit);
   if (!text.Ok()) {
-    Say(output, std::string(ReadStepName(text.openFailed)) + " " + InputName(textName) + ": " + std::strerror(text.errnum));
+    Say(output,
+        std::string(ReadStepName(text.openFailed)) + " " + InputName(textName) + ": " + std::strerror(text.errnum));
     return ExitTrouble;
   }
   const ParsedLevel parsed = ParseLevel(text.bytes);
@@ -179,8 +180,8 @@ std::optional<std::string> PictureTypeOf(const std::string& operand, CommandOutp
   const std::size_t dot = operand.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == operand.size()) {
     output.err += CommandUsageError(CommandId::Render, "cannot tell the picture type of " + QuoteName(operand) +
-                                                          ": name it .png, .bmp, .ppm or another type of "
-                                                          "'lvl render --help'");
+                                                           ": name it .png, .bmp, .ppm or another type of "
+                                                           "'lvl render --help'");
     return std::nullopt;
   }
   std::string type = operand.substr(dot + 1);
@@ -189,7 +190,7 @@ std::optional<std::string> PictureTypeOf(const std::string& operand, CommandOutp
   const std::vector<std::string> types = PictureTypes();
   if (std::find(types.begin(), types.end(), type) == types.end()) {
     output.err += CommandUsageError(CommandId::Render, "cannot write pictures of type " + QuoteName("." + type) +
-                                                          "; 'lvl render --help' lists the types");
+                                                           "; 'lvl render --help' lists the types");
     return std::nullopt;
   }
   return type;
@@ -200,8 +201,9 @@ int Render(const Invocation& invocation, CommandOutput& output) {
   const std::optional<std::string> type = PictureTypeOf(outName, output);
   if (!type) return ExitTrouble;
   if (outName == StandardStreamName && ::isatty(STDOUT_FILENO)) {
-    output.err += "lvl render: not writing picture data to a terminal\n"
-                  "Redirect standard output to a file or a pipe, or name an output file.\n";
+    output.err +=
+        "lvl render: not writing picture data to a terminal\n"
+        "Redirect standard output to a file or a pipe, or name an output file.\n";
     return ExitTrouble;
   }
 
@@ -281,14 +283,9 @@ int RunLvl(std::span<const std::string> args, CommandOutput& output) {
   const CommandLine line = ParseCommandLine(args);
   switch (line.outcome) {
     case CommandLine::Outcome::Help:
-    case CommandLine::Outcome::Version:
-      output.out += line.text;
-      return ExitOk;
-    case CommandLine::Outcome::UsageError:
-      output.err += line.text;
-      return ExitTrouble;
-    case CommandLine::Outcome::Run:
-      break;
+    case CommandLine::Outcome::Version: output.out += line.text; return ExitOk;
+    case CommandLine::Outcome::UsageError: output.err += line.text; return ExitTrouble;
+    case CommandLine::Outcome::Run: break;
   }
   const Invocation& invocation = line.invocation;
   switch (invocation.command->id) {

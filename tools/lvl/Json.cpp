@@ -8,7 +8,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json Fault(std::string_view kind, const std::string& message) {
-  return Json{{"kind", kind},   {"message", message}, {"bytes", nullptr}, {"record", nullptr},
+  return Json{{"kind", kind},      {"message", message}, {"bytes", nullptr}, {"record", nullptr},
               {"column", nullptr}, {"row", nullptr},     {"code", nullptr}};
 }
 

@@ -28,10 +28,10 @@ inline constexpr std::size_t MaxLevelTextSize = std::size_t{GridRows} * (GridCol
 inline constexpr std::size_t LevelTextReadLimit = MaxLevelTextSize + 1;
 
 struct TextError {
-  int line = 0;             // counted from 1
-  int column = 0;           // counted from 1, in bytes
-  std::size_t offset = 0;   // of the fault in the text, at most its length
-  std::string reason;       // "unexpected tab, a cell is one of # $ S ."
+  int line = 0;            // counted from 1
+  int column = 0;          // counted from 1, in bytes
+  std::size_t offset = 0;  // of the fault in the text, at most its length
+  std::string reason;      // "unexpected tab, a cell is one of # $ S ."
 };
 
 struct ParsedLevel {

@@ -71,9 +71,11 @@ package: deps
 reproducible: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^debian_(package|reproducible)$$'
 
-# The checks of .clang-tidy over the sources of the programs, tests and benchmarks
-# (part of `make test`; about five minutes on two cores).
+# The static checks (part of `make test`): every C++ file as .clang-format lays it
+# out, then the checks of .clang-tidy over the sources of the programs, tests and
+# benchmarks (about five minutes on two cores).
 test-tidy: build
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/run-tidy $(BUILD_DIR)
 
 tidy: test-tidy

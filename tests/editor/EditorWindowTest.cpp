@@ -327,7 +327,8 @@ class EditorWindowTest : public QObject {
     QTest::newRow("left button, gold")
         << "RBGold" << int(Qt::LeftButton) << false << QPoint(155, 255) << QPoint(15, 25) << 5 << Black << Yellow;
     QTest::newRow("middle button, snake")
-        << "RBSchlange" << int(Qt::MiddleButton) << false << QPoint(333, 111) << QPoint(33, 11) << 13 << Blue << DarkGreen;
+        << "RBSchlange" << int(Qt::MiddleButton) << false << QPoint(333, 111) << QPoint(33, 11) << 13 << Blue
+        << DarkGreen;
     QTest::newRow("leer over the corner wall")
         << "RBleer" << int(Qt::LeftButton) << false << QPoint(5, 5) << QPoint(0, 0) << 0 << White << White;
     QTest::newRow("leer over the last wall, right button")

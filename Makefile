@@ -73,10 +73,12 @@ reproducible: build
 
 # The static checks (part of `make test`): every C++ file as .clang-format lays it
 # out, then the checks of .clang-tidy over the sources of the programs, tests and
-# benchmarks (about five minutes on two cores).
-test-tidy: build
+# benchmarks (about five minutes on two cores), and of the fuzz targets in the
+# build that compiles them.
+test-tidy: build fuzz-build
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/run-tidy $(BUILD_DIR)
+	scripts/run-tidy $(FUZZ_DIR) tools/fuzz
 
 tidy: test-tidy
 

@@ -61,18 +61,20 @@ QString PluginNameAfter(const QString& text, QLatin1String prefix) {
 std::string PlatformFailureLine(const std::vector<HeldMessage>& messages) {
   QString broken;
   QString missing;
+  bool noDisplay = false;
   for (const HeldMessage& message : messages) {
     if (message.text.contains(QLatin1String("could not connect to display")) ||
         message.text.contains(QLatin1String("Failed to create wl_display"))) {
-      return NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+      noDisplay = true;
+      break;
     }
     const QString found = PluginNameAfter(message.text, QLatin1String("Could not load the Qt platform plugin \""));
     if (broken.isEmpty()) broken = found;
     const QString absent = PluginNameAfter(message.text, QLatin1String("Could not find the Qt platform plugin \""));
     if (missing.isEmpty()) missing = absent;
   }
-  if (!broken.isEmpty()) return BrokenPluginMessage(broken.toStdString());
-  if (!missing.isEmpty()) return MissingPluginMessage(missing.toStdString());
+  if (!noDisplay && !broken.isEmpty()) return BrokenPluginMessage(broken.toStdString());
+  if (!noDisplay && !missing.isEmpty()) return MissingPluginMessage(missing.toStdString());
   return NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
 }
 

@@ -158,8 +158,8 @@ class AccessibleLevelCell : public QAccessibleInterface, public QAccessibleTable
   Cell cell_;
 };
 
-// Image1: a table of the level's cells, whose focused cell is the keyboard's
-// cursor while the area has the focus.
+// Image1: a table of the level's cells, its children in the order of CellIndex,
+// whose focused cell is the keyboard's cursor while the area has the focus.
 class AccessibleLevel : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit AccessibleLevel(TImage* image) : QAccessibleWidget(image, QAccessible::Table) {}
@@ -174,13 +174,13 @@ class AccessibleLevel : public QAccessibleWidget, public QAccessibleTableInterfa
   int childCount() const override { return CellCount; }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= CellCount) return nullptr;
-    return CellInterface({index % GridColumns, index / GridColumns});
+    return CellInterface(CellAtIndex(index));
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     const QAccessibleTableCellInterface* cell =
         child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
     if (!cell || child->parent() != this) return -1;
-    return AccessibleCellIndex({cell->columnIndex(), cell->rowIndex()});
+    return CellIndex({cell->columnIndex(), cell->rowIndex()});
   }
   QAccessibleInterface* focusChild() const override {
     return Image()->hasFocus() ? CellInterface(Image()->CursorCell()) : nullptr;
@@ -221,7 +221,7 @@ class AccessibleLevel : public QAccessibleWidget, public QAccessibleTableInterfa
   // Cell interfaces are made when first asked for and registered, so that they
   // keep one identity for assistive technology; they go with the table.
   QAccessibleInterface* CellInterface(Cell cell) const {
-    const int index = AccessibleCellIndex(cell);
+    const int index = CellIndex(cell);
     if (const auto found = cells_.find(index); found != cells_.end()) {
       return QAccessible::accessibleInterface(found->second);
     }

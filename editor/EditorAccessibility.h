@@ -16,9 +16,6 @@ namespace leveleditor {
 // knows and leaves every other object to Qt. Call once the application exists.
 void InstallEditorAccessibility();
 
-// The index of a cell among the drawing area's accessible children: row by row.
-constexpr int AccessibleCellIndex(Cell cell) { return cell.row * GridColumns + cell.column; }
-
 // How a cell is spoken: its kind in the window's words, then its column and row.
 QString AccessibleCellName(Cell cell);
 

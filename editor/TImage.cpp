@@ -72,14 +72,14 @@ void TImage::SetCursorCell(Cell cell) {
 void TImage::AnnounceCursor() {
   if (!QAccessible::isActive()) return;
   QAccessibleEvent event(this, QAccessible::Focus);
-  event.setChild(AccessibleCellIndex(cursor_));
+  event.setChild(CellIndex(cursor_));
   QAccessible::updateAccessibility(&event);
 }
 
 void TImage::AnnounceCellChanged(Cell cell) {
   if (!QAccessible::isActive() || !IsInGrid(cell)) return;
   QAccessibleEvent event(this, QAccessible::NameChanged);
-  event.setChild(AccessibleCellIndex(cell));
+  event.setChild(CellIndex(cell));
   QAccessible::updateAccessibility(&event);
 }
 

@@ -219,12 +219,8 @@ void TForm1::Redo() {
 QRect TForm1::RestoreCell(Cell cell, CellCode code) {
   const ObjectKind* kind = FindKindByCode(code);
   const ObjectKind& colours = kind != nullptr ? *kind : ObjectKinds.back();  // no kind: white, as never drawn
-  DrawingSurface& canvas = ui_->Image1->Canvas();
-  canvas.SetColours(colours.outline, colours.fill);
-  const QRect drawn = canvas.DrawCellSquare(cell);
-  SetCell(cell.column, cell.row, code);
-  ui_->Image1->AnnounceCellChanged(cell);
-  return drawn;
+  ui_->Image1->Canvas().SetColours(colours.outline, colours.fill);
+  return DrawAndStore(cell, code);
 }
 
 void TForm1::ReplaceLevel(const LevelGrid& grid) {
@@ -366,11 +362,15 @@ void TForm1::PaintAt(int X, int Y) {
 }
 
 void TForm1::PaintCell(Cell cell) {
-  TImage* image = ui_->Image1;
-  image->update(image->Canvas().DrawCellSquare(cell));
   history_.RecordCell(cell, GetCell(cell.column, cell.row), CurrentCode);
-  SetCell(cell.column, cell.row, CurrentCode);
-  image->AnnounceCellChanged(cell);
+  ui_->Image1->update(DrawAndStore(cell, CurrentCode));
+}
+
+QRect TForm1::DrawAndStore(Cell cell, CellCode code) {
+  const QRect drawn = ui_->Image1->Canvas().DrawCellSquare(cell);
+  SetCell(cell.column, cell.row, code);
+  ui_->Image1->AnnounceCellChanged(cell);
+  return drawn;
 }
 
 }  // namespace leveleditor

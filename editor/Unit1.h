@@ -83,6 +83,9 @@ class TForm1 : public QWidget {
   void PaintAt(int X, int Y);
   // Draws one cell of the grid in the current colours and stores CurrentCode.
   void PaintCell(Cell cell);
+  // Draws a cell's square in the current colours, stores `code` into it and tells
+  // screen readers; returns the pixels drawn, for the caller to repaint.
+  QRect DrawAndStore(Cell cell, CellCode code);
   // Stores a code into a cell and draws its square in its kind's colours, as if it
   // had been painted; returns the pixels drawn. For undo, redo and opening.
   QRect RestoreCell(Cell cell, CellCode code);

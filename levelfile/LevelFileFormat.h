@@ -17,13 +17,9 @@ inline constexpr const char* LevelFileExtension = ".lvl";
 
 using LevelFileBytes = std::array<std::uint8_t, LevelFileSize>;
 
-// Record i holds cell (i mod 68, i div 68).
-constexpr std::size_t RecordIndex(Cell cell) {
-  return static_cast<std::size_t>(cell.row) * GridColumns + static_cast<std::size_t>(cell.column);
-}
-constexpr Cell CellOfRecord(std::size_t index) {
-  return Cell{static_cast<int>(index % GridColumns), static_cast<int>(index / GridColumns)};
-}
+// Record i holds cell (i mod 68, i div 68): the cells row by row.
+constexpr std::size_t RecordIndex(Cell cell) { return static_cast<std::size_t>(CellIndex(cell)); }
+constexpr Cell CellOfRecord(std::size_t index) { return CellAtIndex(static_cast<int>(index)); }
 
 LevelFileBytes EncodeLevel(const LevelGrid& grid);
 

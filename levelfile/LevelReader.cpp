@@ -25,12 +25,11 @@ int MissingFileError(const std::string& path) {
   return ErrorPathNotFound;
 }
 
-}  // namespace
-
-BoundedInput ReadAtMostFromDescriptor(int fd, std::size_t limit) {
+// Reads as ReadAtMostFromDescriptor does, from a descriptor already looked at:
+// `info` is its fstat, or null where that failed.
+BoundedInput ReadFrom(int fd, std::size_t limit, const struct stat* info) {
   BoundedInput input;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) input.fileSize = static_cast<std::uint64_t>(info.st_size);
+  if (info != nullptr && S_ISREG(info->st_mode)) input.fileSize = static_cast<std::uint64_t>(info->st_size);
 
   input.bytes.resize(limit);
   std::size_t filled = 0;
@@ -48,6 +47,13 @@ BoundedInput ReadAtMostFromDescriptor(int fd, std::size_t limit) {
   return input;
 }
 
+}  // namespace
+
+BoundedInput ReadAtMostFromDescriptor(int fd, std::size_t limit) {
+  struct stat info {};
+  return ReadFrom(fd, limit, ::fstat(fd, &info) == 0 ? &info : nullptr);
+}
+
 BoundedInput ReadAtMost(const std::string& path, std::size_t limit, InputKinds kinds) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kinds == InputKinds::RegularFilesOnly ? O_NONBLOCK : 0);
   FileDescriptor file(RetryOnEintr([&] { return ::open(path.c_str(), flags); }));
@@ -57,22 +63,17 @@ BoundedInput ReadAtMost(const std::string& path, std::size_t limit, InputKinds k
     input.openFailed = true;
     return input;
   }
-  if (kinds == InputKinds::RegularFilesOnly) {
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-      BoundedInput input;
-      input.errnum = errno;
-      return input;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      BoundedInput input;
-      input.notRegularFile = true;
-      return input;
-    }
+  struct stat info {};
+  const bool looked = ::fstat(file.Get(), &info) == 0;
+  if (kinds == InputKinds::RegularFilesOnly && (!looked || !S_ISREG(info.st_mode))) {
+    BoundedInput input;
+    input.errnum = looked ? 0 : errno;
+    input.notRegularFile = looked;
+    return input;
   }
   // A directory opens fine on Linux for a reader of any file; its first read
   // fails with EISDIR.
-  return ReadAtMostFromDescriptor(file.Get(), limit);
+  return ReadFrom(file.Get(), limit, looked ? &info : nullptr);
 }
 
 LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> fileSize) {

@@ -13,7 +13,7 @@ void EditHistory::BeginStep() {
 void EditHistory::RecordCell(Cell cell, CellCode before, CellCode after) {
   if (before == after || !IsInGrid(cell)) return;
   if (!open_) open_.emplace();
-  open_->changes.push_back({static_cast<std::uint16_t>(cell.column * GridRows + cell.row), before, after});
+  open_->changes.push_back({static_cast<std::uint16_t>(CellIndex(cell)), before, after});
 }
 
 void EditHistory::RecordName(std::string before, std::string after) {

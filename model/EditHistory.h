@@ -15,11 +15,11 @@
 namespace leveleditor {
 
 struct CellChange {
-  std::uint16_t index = 0;  // the cell's place in the grid: column * GridRows + row
+  std::uint16_t index = 0;  // the cell's CellIndex
   CellCode before = 0;
   CellCode after = 0;
 
-  Cell Where() const { return Cell{index / GridRows, index % GridRows}; }
+  Cell Where() const { return CellAtIndex(index); }
 };
 
 struct NameChange {

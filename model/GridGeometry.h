@@ -25,6 +25,11 @@ constexpr bool IsInGrid(Cell cell) {
   return cell.column >= 0 && cell.column < GridColumns && cell.row >= 0 && cell.row < GridRows;
 }
 
+// A cell inside the grid numbered row by row from 0, as the level file stores the
+// cells and as the drawing area's accessible table lists them, and back.
+constexpr int CellIndex(Cell cell) { return cell.row * GridColumns + cell.column; }
+constexpr Cell CellAtIndex(int index) { return Cell{index % GridColumns, index / GridColumns}; }
+
 // Maps a pixel position relative to the drawing area's top-left corner to a cell.
 // C++ division truncates toward zero, so -9..-1 map to 0 like 0..9 do.
 constexpr Cell CellAtPoint(int x, int y) { return Cell{x / CellSize, y / CellSize}; }

@@ -34,6 +34,7 @@
 #include "ObjectKind.h"
 #include "SaveLevel.h"
 #include "ScratchDirectory.h"
+#include "ShellCommand.h"
 
 namespace leveleditor {
 namespace {
@@ -153,7 +154,7 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
     std::string& appendOnly;
     ~Restore() {
       if (!unmount.empty()) umount(unmount.c_str());
-      if (!appendOnly.empty()) (void)!std::system(("chattr -a " + appendOnly).c_str());
+      if (!appendOnly.empty()) testsupport::RunsQuietly("chattr -a " + appendOnly);
     }
   };
 
@@ -203,7 +204,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       unmount = path;
       break;
     case Kind::AppendOnlyDirectory:
-      if (std::system("chattr +a levels 2>/dev/null") != 0) GTEST_SKIP() << "no append-only directories here";
+      if (!testsupport::RunsQuietly("chattr +a levels")) GTEST_SKIP() << "no append-only directories here";
       appendOnly = "levels";
       break;
   }

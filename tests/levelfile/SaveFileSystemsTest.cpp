@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -30,6 +29,7 @@
 #include "SaveLevel.h"
 #include "SaveOutcome.h"
 #include "ScratchDirectory.h"
+#include "ShellCommand.h"
 
 namespace leveleditor {
 namespace {
@@ -43,11 +43,10 @@ using testing::SaveFailsWith;
 using testing::SaveSucceeds;
 using testsupport::Entries;
 using testsupport::ReadFile;
+using testsupport::RunsQuietly;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
-
-bool Quiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
@@ -72,9 +71,9 @@ TEST_F(SaveFileSystemsTest, AppendOnlyDirectoryGetsNoTemporary) {
   if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root (CAP_LINUX_IMMUTABLE)";
   ASSERT_EQ(mkdir("box", 0755), 0);
   testsupport::WriteFile("box/Level001.lvl", old);
-  if (!Quiet("chattr +a box")) GTEST_SKIP() << "this file system has no append-only directories";
+  if (!RunsQuietly("chattr +a box")) GTEST_SKIP() << "this file system has no append-only directories";
   struct Unlock {
-    ~Unlock() { Quiet("chattr -a box"); }
+    ~Unlock() { RunsQuietly("chattr -a box"); }
   } unlock;
   const ino_t inode = InodeOf("box/Level001.lvl");
   for (const bool unnamedRefused : {false, true}) {
@@ -120,12 +119,12 @@ void PlantBeforeTheNameIsTaken(const std::string& path) {
 TEST_F(SaveFileSystemsTest, FuseWithoutRenameNoReplaceCreatesAndReplaces) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting bindfs here needs root";
   if (access("/dev/fuse", R_OK | W_OK) != 0 || !KernelHas("fuse")) GTEST_SKIP() << "no FUSE in this kernel";
-  if (!Quiet("command -v bindfs")) GTEST_SKIP() << "bindfs is not installed";
+  if (!RunsQuietly("command -v bindfs")) GTEST_SKIP() << "bindfs is not installed";
   ASSERT_EQ(mkdir("src", 0755), 0);
   ASSERT_EQ(mkdir("mnt", 0755), 0);
-  if (!Quiet("bindfs src mnt")) GTEST_SKIP() << "bindfs cannot mount here";
+  if (!RunsQuietly("bindfs src mnt")) GTEST_SKIP() << "bindfs cannot mount here";
   struct Unmount {
-    ~Unmount() { Quiet("umount mnt"); }
+    ~Unmount() { RunsQuietly("umount mnt"); }
   } unmount;
 
   EXPECT_EQ(SaveSucceeds("mnt/n"), "");
@@ -220,13 +219,13 @@ std::vector<std::string> FillWith(const std::string& directory, const std::strin
 TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
   if (geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
   if (!KernelHas("btrfs")) GTEST_SKIP() << "this kernel has no btrfs";
-  if (!Quiet("command -v mkfs.btrfs")) GTEST_SKIP() << "btrfs-progs is not installed";
+  if (!RunsQuietly("command -v mkfs.btrfs")) GTEST_SKIP() << "btrfs-progs is not installed";
   ASSERT_EQ(mkdir("mnt", 0755), 0);
-  if (!Quiet("truncate -s 128M btrfs.img && mkfs.btrfs -q -f btrfs.img && mount -o loop btrfs.img mnt")) {
+  if (!RunsQuietly("truncate -s 128M btrfs.img && mkfs.btrfs -q -f btrfs.img && mount -o loop btrfs.img mnt")) {
     GTEST_SKIP() << "cannot make and mount a btrfs on a loop device here";
   }
   struct Unmount {
-    ~Unmount() { Quiet("umount mnt"); }
+    ~Unmount() { RunsQuietly("umount mnt"); }
   } unmount;
   ASSERT_EQ(mkdir("mnt/ro", 0755), 0);
   testsupport::WriteFile("mnt/ro/level.lvl", old);

@@ -24,6 +24,7 @@
 #include "ObjectKind.h"
 #include "SaveOutcome.h"
 #include "ScratchDirectory.h"
+#include "ShellCommand.h"
 
 namespace leveleditor {
 namespace {
@@ -107,7 +108,7 @@ class SaveKeepsAccess : public ::testing::TestWithParam<AccessCase>, protected t
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "other users' files and saving as nobody need root";
-    if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "setfacl (Debian acl) is not installed";
+    if (!testsupport::RunsQuietly("command -v setfacl")) GTEST_SKIP() << "setfacl (Debian acl) is not installed";
   }
 };
 

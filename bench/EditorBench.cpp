@@ -22,22 +22,22 @@
 
 #include <QApplication>
 #include <QBackingStore>
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QWindow>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "CellLine.h"
 #include "EditHistory.h"
 #include "GridGeometry.h"
-#include "LevelFileFormat.h"
 #include "ObjectKind.h"
 #include "PlainWindow.h"
+#include "ScratchDirectory.h"
 #include "TImage.h"
+#include "TestLevel.h"
 #include "Unit1.h"
 
 namespace leveleditor {
@@ -291,24 +291,25 @@ BENCHMARK(BM_StartFloorClassicFrame)->Unit(benchmark::kMillisecond);
 class PaintedLevelFile {
  public:
   PaintedLevelFile() {
-    LevelGrid grid;
-    grid.Reset();
+    testsupport::TestLevel level = testsupport::TestLevel::Blank();
     for (int column = 1; column < GridColumns - 1; ++column) {
       for (int row = 1; row < GridRows - 1; ++row) {
-        grid.Set({column, row}, ObjectKinds[static_cast<std::size_t>(column + row) % ObjectKinds.size()].code);
+        level.Set(column, row, ObjectKinds[static_cast<std::size_t>(column + row) % ObjectKinds.size()].code);
       }
     }
-    const LevelFileBytes bytes = EncodeLevel(grid);
-    QFile file(Path());
-    ok_ = file.open(QIODevice::WriteOnly) &&
-          file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-              static_cast<qint64>(bytes.size());
+    try {
+      directory_.Write(Name, level.Bytes());
+      ok_ = true;
+    } catch (const std::runtime_error&) {
+      ok_ = false;
+    }
   }
-  bool Ok() const { return ok_ && directory_.isValid(); }
-  QString Path() const { return directory_.filePath(QStringLiteral("painted.lvl")); }
+  bool Ok() const { return ok_; }
+  QString Path() const { return QString::fromStdString((directory_ / Name).string()); }
 
  private:
-  QTemporaryDir directory_;
+  static constexpr const char* Name = "painted.lvl";
+  testsupport::ScratchDirectory directory_;
   bool ok_ = false;
 };
 

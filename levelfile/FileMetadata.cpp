@@ -20,34 +20,34 @@ namespace {
 // gave it, between files of one file system.
 constexpr const char* AccessAcl = "system.posix_acl_access";
 
-// The names of the file's extended attributes, each ending in a NUL.
-int ListAttributes(int fd, std::vector<char>& names) {
+// Reads a value of unknown length: `get(nullptr, 0)` tells the length, then
+// `get(buffer, length)` fills it, again while the value grows in between (ERANGE).
+// Returns 0 or the errno of the call that failed.
+template <typename Get>
+int ReadSized(std::vector<char>& value, Get get) {
   for (;;) {
-    const ssize_t size = flistxattr(fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP ? 0 : errno;
-    names.resize(static_cast<std::size_t>(size));
-    if (size == 0) return 0;  // the usual case: none
-    const ssize_t got = flistxattr(fd, names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<std::size_t>(got));
-      return 0;
-    }
-    if (errno != ERANGE) return errno;  // ERANGE: one was added meanwhile
-  }
-}
-
-int ReadAttribute(int fd, const char* name, std::vector<char>& value) {
-  for (;;) {
-    const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+    const ssize_t size = get(nullptr, 0);
     if (size < 0) return errno;
     value.resize(static_cast<std::size_t>(size));
-    const ssize_t got = fgetxattr(fd, name, value.data(), value.size());
+    if (size == 0) return 0;  // the usual case for the list: no attributes
+    const ssize_t got = get(value.data(), value.size());
     if (got >= 0) {
       value.resize(static_cast<std::size_t>(got));
       return 0;
     }
     if (errno != ERANGE) return errno;
   }
+}
+
+// The names of the file's extended attributes, each ending in a NUL.
+int ListAttributes(int fd, std::vector<char>& names) {
+  const int errnum = ReadSized(names, [fd](char* list, std::size_t size) { return flistxattr(fd, list, size); });
+  if (errnum == ENOTSUP) names.clear();
+  return errnum == ENOTSUP ? 0 : errnum;
+}
+
+int ReadAttribute(int fd, const char* name, std::vector<char>& value) {
+  return ReadSized(value, [fd, name](char* buffer, std::size_t size) { return fgetxattr(fd, name, buffer, size); });
 }
 
 bool MayGiveGroup(gid_t group, const struct stat& directory) {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 #include "IoError.h"
 #include "SystemCalls.h"
@@ -23,11 +23,9 @@ struct stat StatOf(int fd) {
   return info;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The components of a path, without empty ones ("a//b/" is "a", "b").
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> parts;
+std::deque<std::string> Components(std::string_view path) {
+  std::deque<std::string> parts;
   while (!path.empty()) {
     const auto slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
@@ -48,29 +46,47 @@ void CheckMayFollow(int directory, const struct stat& link) {
   if (shared && link.st_uid != geteuid() && link.st_uid != holder.st_uid) ThrowErrno(EACCES);
 }
 
-// Opens `name` in `directory` as a path. A symbolic link is checked, then followed
-// by the kernel; `followed` tells whether there was one.
-FileDescriptor OpenFollowing(int directory, const std::string& name, int extraFlags, bool& followed) {
-  followed = false;
-  FileDescriptor entry(RetryOnEintr([&] { return openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
-  if (!entry.Valid()) return entry;
-  const struct stat info = StatOf(entry.Get());
-  if (!S_ISLNK(info.st_mode)) return entry;
-  CheckMayFollow(directory, info);
-  followed = true;
-  return FileDescriptor(RetryOnEintr([&] { return openat(directory, name.c_str(), O_PATH | O_CLOEXEC | extraFlags); }));
+// The text of the symbolic link `name` in `directory`.
+std::string LinkText(int directory, const std::string& name) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = readlinkat(directory, name.c_str(), text.data(), text.size());
+  if (length < 0) ThrowErrno(errno);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
 }
 
-// The directory part of the path, walked one component at a time so that every
-// symbolic link in it meets CheckMayFollow.
-FileDescriptor WalkDirectories(const std::string& path, const std::vector<std::string>& parts) {
-  FileDescriptor directory(open(!path.empty() && path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+FileDescriptor OpenRoot(bool absolute) {
+  FileDescriptor directory(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!directory.Valid()) ThrowErrno(errno);
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    bool followed = false;
-    FileDescriptor next = OpenFollowing(directory.Get(), parts[i], O_DIRECTORY, followed);
-    if (!next.Valid()) ThrowErrno(errno);
-    directory = std::move(next);
+  return directory;
+}
+
+constexpr int MaxLinks = 40;  // as the kernel follows at most 40 links in a lookup
+
+// The directory part of `parts` (all but the last), walked one component at a
+// time from `directory`. Every symbolic link met is checked (CheckMayFollow) and
+// followed here, from its text, so that a link that a link leads to is checked
+// too; the kernel never follows one. Leaves the last component in `parts`.
+FileDescriptor WalkDirectories(FileDescriptor directory, std::deque<std::string>& parts, int& links) {
+  while (parts.size() > 1) {
+    const std::string part = std::move(parts.front());
+    parts.pop_front();
+    FileDescriptor entry(
+        RetryOnEintr([&] { return openat(directory.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!entry.Valid()) ThrowErrno(errno);
+    const struct stat info = StatOf(entry.Get());
+    if (S_ISLNK(info.st_mode)) {
+      CheckMayFollow(directory.Get(), info);
+      if (++links > MaxLinks) ThrowErrno(ELOOP);
+      const std::string text = LinkText(directory.Get(), part);
+      if (text.empty()) ThrowErrno(ENOENT);
+      std::deque<std::string> through = Components(text);
+      parts.insert(parts.begin(), through.begin(), through.end());
+      if (text.front() == '/') directory = OpenRoot(true);
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) ThrowErrno(ENOTDIR);
+    directory = std::move(entry);
   }
   return directory;
 }
@@ -96,45 +112,16 @@ FileDescriptor OpenDirectoryWithoutLinks(const std::string& directoryPath, bool&
   return FileDescriptor();
 }
 
-// Where the kernel found an open file: its directory and its name there, checked
-// against a rename or removal in the meantime (then nothing is returned). Sets
-// `unknown` where /proc cannot tell (it is not mounted, or the name is longer
-// than PATH_MAX).
-std::optional<SaveTarget> LocateOpenFile(int fd, const struct stat& info, bool& unknown) {
-  std::string where(PATH_MAX, '\0');
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t length = readlink(self.c_str(), where.data(), where.size());
-  unknown = length < 0;
-  if (unknown) return std::nullopt;
-  where.resize(static_cast<std::size_t>(length));
-  const auto slash = where.rfind('/');
-  if (where.empty() || where.front() != '/' || slash == std::string::npos) return std::nullopt;
-
-  SaveTarget target;
-  target.name = where.substr(slash + 1);
-  const std::string directoryPath = slash == 0 ? "/" : where.substr(0, slash);
-  target.directory.Reset(RetryOnEintr([&] { return open(directoryPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
-  if (!target.directory.Valid()) return std::nullopt;
-  struct stat check {};
-  if (fstatat(target.directory.Get(), target.name.c_str(), &check, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !SameFile(check, info)) {
-    return std::nullopt;
-  }
-  target.existing = info;
-  return target;
-}
-
 // The directory that holds the entry `path` names, and the entry's name in it.
-SaveTarget OpenDirectoryOf(const std::string& path) {
+SaveTarget OpenDirectoryOf(const std::string& path, int& links) {
   if (path.empty()) ThrowErrno(ENOENT);
-  const std::vector<std::string> parts = Components(path);
+  std::deque<std::string> parts = Components(path);
   const std::string last = parts.empty() ? std::string() : parts.back();
   SaveTarget target;
-
   const auto slash = path.rfind('/');
   target.directory = OpenDirectoryWithoutLinks(
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)), target.directoryReadable);
-  if (!target.directory.Valid()) target.directory = WalkDirectories(path, parts);
+  if (!target.directory.Valid()) target.directory = WalkDirectories(OpenRoot(path.front() == '/'), parts, links);
   // A name that ends in a slash, ".", ".." or nothing names a directory.
   if (last.empty() || last == "." || last == ".." || path.back() == '/') ThrowErrno(EISDIR);
   target.name = last;
@@ -142,51 +129,49 @@ SaveTarget OpenDirectoryOf(const std::string& path) {
 }
 
 // The path that the symbolic link `name` in the directory of `path` leads to,
-// from its text: how a link is followed where /proc cannot say where the kernel
-// went. A relative text is joined to the directory part of `path`.
+// from its text, joined to the directory part of `path` where it is relative.
 std::string PathThroughLink(const std::string& path, int directory, const std::string& name) {
-  std::string text(PATH_MAX, '\0');
-  const ssize_t length = readlinkat(directory, name.c_str(), text.data(), text.size());
-  if (length < 0) ThrowErrno(errno);
-  text.resize(static_cast<std::size_t>(length));
+  const std::string text = LinkText(directory, name);
+  if (text.empty()) ThrowErrno(ENOENT);
   if (text.front() == '/') return text;
   const auto slash = path.rfind('/');
   return (slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1)) + "/" + text;
 }
 
-constexpr int MaxLinks = 40;  // as the kernel follows at most 40 links in a lookup
-
-std::optional<SaveTarget> TryFind(const std::string& path, int linksFollowed = 0) {
-  if (linksFollowed > MaxLinks) ThrowErrno(ELOOP);
-  SaveTarget target = OpenDirectoryOf(path);
+SaveTarget Find(const std::string& path, int links = 0) {
+  SaveTarget target = OpenDirectoryOf(path, links);
+  const int directory = target.directory.Get();
   const std::string& last = target.name;
 
-  bool followed = false;
-  FileDescriptor found = OpenFollowing(target.directory.Get(), last, 0, followed);
-  if (!found.Valid()) {
+  FileDescriptor entry(RetryOnEintr([&] { return openat(directory, last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+  if (!entry.Valid()) {
     if (errno != ENOENT) ThrowErrno(errno);
-    if (!followed) return target;  // a new file
-    // A link to a file that does not exist yet: the kernel creates the file, as
-    // for any open for writing; it is then replaced like an existing one. Never
-    // blocks: O_NONBLOCK keeps a FIFO put there meanwhile from waiting.
-    found.Reset(RetryOnEintr([&] {
-      return openat(target.directory.Get(), last.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    }));
-    if (!found.Valid()) ThrowErrno(errno);
+    return target;  // a new file
   }
-  const struct stat info = StatOf(found.Get());
-  // Anything but a regular file is refused for what it is (a pipe behind
-  // /dev/stdout, a directory) without being looked for by name; a file without
-  // a name (a descriptor of a deleted file) has no name to save under.
-  if (!followed || !S_ISREG(info.st_mode)) {
+  const struct stat info = StatOf(entry.Get());
+  if (!S_ISLNK(info.st_mode)) {
     target.existing = info;
     return target;
   }
-  if (info.st_nlink == 0) ThrowErrno(ENOENT);
-  bool unknown = false;
-  std::optional<SaveTarget> located = LocateOpenFile(found.Get(), info, unknown);
-  if (!unknown) return located;
-  return TryFind(PathThroughLink(path, target.directory.Get(), last), linksFollowed + 1);
+  CheckMayFollow(directory, info);
+  // What the kernel finds behind the link, only looked at: anything but a regular
+  // file (a pipe behind /dev/stdout, a directory) is refused for what it is, and a
+  // file without a name (a descriptor of a deleted file) has no name to save under.
+  FileDescriptor behind(RetryOnEintr([&] { return openat(directory, last.c_str(), O_PATH | O_CLOEXEC); }));
+  if (behind.Valid()) {
+    const struct stat found = StatOf(behind.Get());
+    if (!S_ISREG(found.st_mode)) {
+      target.existing = found;
+      return target;
+    }
+    if (found.st_nlink == 0) ThrowErrno(ENOENT);
+  } else if (errno != ENOENT) {
+    ThrowErrno(errno);
+  }
+  // Followed here, from the link's text, so that every further link is checked as
+  // this one was. A link that names no file yet leads to a new file where it points.
+  if (++links > MaxLinks) ThrowErrno(ELOOP);
+  return Find(PathThroughLink(path, directory, last), links);
 }
 
 // Opens the directory for reading where it was found only as a path, so that it
@@ -204,16 +189,11 @@ SaveTarget WithReadableDirectory(SaveTarget target) {
 
 }  // namespace
 
-SaveTarget FindSaveTarget(const std::string& path) {
-  // A file moved between the kernel's lookup and ours is looked up again.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    if (std::optional<SaveTarget> target = TryFind(path)) return WithReadableDirectory(std::move(*target));
-  }
-  ThrowErrno(EAGAIN);
-}
+SaveTarget FindSaveTarget(const std::string& path) { return WithReadableDirectory(Find(path)); }
 
 SaveTarget FindNewFileTarget(const std::string& path) {
-  SaveTarget target = OpenDirectoryOf(path);
+  int links = 0;
+  SaveTarget target = OpenDirectoryOf(path, links);
   struct stat info {};
   if (fstatat(target.directory.Get(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) ThrowErrno(EEXIST);
   if (errno != ENOENT) ThrowErrno(errno);

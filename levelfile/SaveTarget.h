@@ -21,12 +21,13 @@ struct SaveTarget {
   std::optional<struct stat> existing;
 };
 
-// Finds the file that `path` names. Symbolic links are followed by the kernel,
-// under its own rules; in addition a link that lies in a sticky directory that
+// Finds the file that `path` names. Symbolic links, in the directory part and at
+// the end, are followed one at a time from their text, as the kernel would follow
+// them, and each is checked first: a link that lies in a sticky directory that
 // everyone may write is followed only if it belongs to the saver or to the
 // directory's owner (the rule of the kernel's protected_symlinks, applied even
-// where that switch is off). A link that names no file yet has that file created,
-// empty, as opening it for writing would. Throws EInOutError.
+// where that switch is off), also where another link leads to it. A link that
+// names no file yet leads to a new file where it points. Throws EInOutError.
 SaveTarget FindSaveTarget(const std::string& path);
 
 // The place for a file that `path` names and that does not exist yet: its

@@ -128,6 +128,46 @@ TEST_F(AdversarialSaveTest, PlantedLinkInSharedStickyDirectoryIsNotFollowed) {
   }
 }
 
+// The same rule holds where the saver's own link, outside the sticky directory,
+// leads to another user's link in it: every link of a chain is checked, at the end
+// of the path and in its directory part alike.
+TEST_F(AdversarialSaveTest, ChainThroughAPlantedLinkIsNotFollowed) {
+  if (!IsRoot()) GTEST_SKIP() << "planting another user's link needs root";
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(mkdir("mine", 0755), 0);
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  testsupport::WriteFile("victim", old);
+  ASSERT_EQ(chmod("victim", 0600), 0);
+  const auto plant = [](const char* to, const char* link, uid_t owner) {
+    ASSERT_EQ(symlink(to, link), 0);
+    ASSERT_EQ(lchown(link, owner, owner), 0);
+  };
+  plant("../victim", "shared/s.lvl", NobodyUser);
+  plant("../created", "shared/d.lvl", NobodyUser);
+  plant("../elsewhere", "shared/sub", NobodyUser);
+  plant("../victim", "shared/own.lvl", 0);
+  plant("../shared/s.lvl", "mine/file.lvl", 0);
+  plant("../shared/d.lvl", "mine/dangling.lvl", 0);
+  plant("../shared/sub", "mine/dir", 0);
+  plant("/proc/self/cwd/shared/s.lvl", "mine/absolute.lvl", 0);
+  plant("../shared/own.lvl", "mine/fine.lvl", 0);
+
+  for (const char* name : {"mine/file", "mine/dangling", "mine/dir/Level001", "mine/absolute"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SaveFailsWith(name, 5, Refused), "");
+  }
+  EXPECT_EQ(ReadFile("victim"), old);
+  EXPECT_EQ(access("created", F_OK), -1) << "the dangling link's target was created";
+  EXPECT_EQ(Entries("elsewhere"), std::vector<std::string>{});
+
+  EXPECT_EQ(SaveSucceeds("mine/fine"), "") << "a chain of the saver's own links";
+  EXPECT_EQ(ReadFile("victim"), edited);
+  for (const char* link : {"shared/s.lvl", "shared/own.lvl", "mine/file.lvl", "mine/fine.lvl"}) {
+    EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode)) << link << " itself was replaced";
+  }
+}
+
 // The saver's own link that names no file yet: its target is created, as opening
 // it for writing would.
 TEST_F(AdversarialSaveTest, OwnDanglingLinkCreatesItsTarget) {

@@ -20,6 +20,15 @@ std::uint64_t AttributesOf(int fd) {
   return info.stx_attributes & info.stx_attributes_mask;
 }
 
+// How many names the file has, asked of the file system itself: a FUSE file system
+// may otherwise answer from a cache that has not yet seen a name made a moment
+// ago, and a replace would then part the file from it.
+nlink_t NamesOf(int fd, nlink_t cached) {
+  struct statx info {};
+  if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_NLINK, &info) != 0) return cached;
+  return (info.stx_mask & STATX_NLINK) != 0 ? info.stx_nlink : cached;
+}
+
 // Whether a name made in the directory can be removed again: not in an
 // append-only or immutable one.
 bool TemporaryNameAllowed(const SaveTarget& target) {
@@ -75,7 +84,7 @@ SaveRoad ChooseRoad(const SaveTarget& target) {
   if (now.st_ino != old.st_ino || now.st_dev != old.st_dev) return Refuse(EACCES);
   if (const int errnum = ReadMetadata(road.file.Get(), now, road.metadata)) return Refuse(errnum);
 
-  const bool oneName = now.st_nlink == 1;  // a replace would part it from its other names
+  const bool oneName = NamesOf(road.file.Get(), now.st_nlink) == 1;  // a replace would part it from its other names
   const bool mountPoint = (AttributesOf(road.file.Get()) & STATX_ATTR_MOUNT_ROOT) != 0;
   const bool replaceable =
       oneName && !mountPoint && DirectoryTakesReplace(target, directory) && SaverCanReproduce(road.metadata, directory);

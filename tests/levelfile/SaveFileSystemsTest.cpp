@@ -134,6 +134,17 @@ TEST_F(SaveFileSystemsTest, FuseWithoutRenameNoReplaceCreatesAndReplaces) {
   EXPECT_EQ(ReadFile("src/n.lvl"), ExpectedBytes(Level));
   PlantBeforeTheNameIsTaken("mnt/planted.lvl");
   EXPECT_EQ(Entries("src"), (std::vector<std::string>{"n.lvl", "planted.lvl"}));
+
+  // A second name made through the mount a moment before the save: FUSE's cache of
+  // the file's attributes still counts one name, the file system itself two, and
+  // both names must see the new level.
+  struct stat cached {};
+  ASSERT_EQ(stat("mnt/n.lvl", &cached), 0);
+  ASSERT_EQ(link("mnt/n.lvl", "mnt/second.lvl"), 0);
+  SetCell(7, 2, WallCode);
+  EXPECT_EQ(SaveSucceeds("mnt/n"), "");
+  EXPECT_EQ(ReadFile("src/n.lvl"), ExpectedBytes(Level));
+  EXPECT_EQ(ReadFile("src/second.lvl"), ExpectedBytes(Level)) << "the save parted the file from its second name";
 }
 
 TEST_F(SaveFileSystemsTest, NameTakenMeanwhileIsLeftToACreateAndReplacedByASave) {

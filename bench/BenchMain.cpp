@@ -5,6 +5,7 @@
 
 #include "EditorBench.h"
 #include "RatioReport.h"
+#include "ScratchDirectory.h"
 #include "TApplication.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   // The editor's figures are taken on the offscreen platform, which needs no display
   // and whose drawing is done by the same raster engine as on screen.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The unsaved levels the editor windows keep (from the event loop, at most once a
+  // second) go to a tmpfs of the run's own, never into the user's state folder.
+  const leveleditor::testsupport::ScratchDirectory keptLevels(leveleditor::testsupport::ScratchDirectory::On::Tmpfs);
+  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(keptLevels.Path().string()));
   leveleditor::TApplication application(argc, argv);
 
   using leveleditor::Comparison;

@@ -169,6 +169,15 @@ class Editor:
         return (f"the program still running {waited} s later, its window "
                 f"{'still shown' if shown else 'gone'}; {self.printed()}\n{thread_stacks(self.process.pid)}")
 
+    def dismiss_box(self):
+        """Waits for the message box titled leveleditor and closes it with Return."""
+        boxes = self.display.windows(self.process.pid, "leveleditor")
+        check(boxes, "a message box titled leveleditor", "no such window")
+        self.display.activate(boxes[0])
+        self.display.key("Return")
+        gone = wait_until(lambda: not self.display.windows(self.process.pid, "leveleditor", timeout=0), PATIENCE)
+        check(gone, "the box closed by the Return key", "it is still open")
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -532,12 +541,7 @@ def main():
             f.write(b"\x09\x00\x00\x00" * 100)
         run.editor = Editor(run.display, run.program, folder, args=["kurz.lvl"], activate=False)
         e = run.editor
-        boxes = run.display.windows(e.process.pid, "leveleditor")
-        check(boxes, "a message box titled leveleditor", "no such window")
-        run.display.activate(boxes[0])
-        run.display.key("Return")
-        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
-        check(gone, "the box closed by the Return key", "it is still open")
+        e.dismiss_box()
         run.display.activate(e.window)
         e.move_to(*REST)
         e.first_painted()
@@ -734,12 +738,7 @@ def main():
             f.write(b"text\n")
         run.editor = Editor(run.display, run.program, folder, args=["kaputt.lvl"], activate=False)
         e = run.editor
-        boxes = run.display.windows(e.process.pid, "leveleditor")
-        check(boxes, "a message box titled leveleditor", "no such window")
-        run.display.activate(boxes[0])
-        run.display.key("Return")
-        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
-        check(gone, "the box closed by the Return key", "it is still open")
+        e.dismiss_box()
         run.display.activate(e.window)
         e.move_to(*REST)
         e.first_painted()
@@ -765,12 +764,7 @@ def main():
         check(sorted(os.listdir(folder)) == ["Doppelt.lvl"], "Doppelt.lvl alone", sorted(os.listdir(folder)))
         e.type_level_name("")
         e.click(*SAVE)
-        boxes = run.display.windows(e.process.pid, "leveleditor")
-        check(boxes, "a message box titled leveleditor for the empty name", "no such window")
-        run.display.activate(boxes[0])
-        run.display.key("Return")
-        check(wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE),
-              "the box closed by the Return key", "it is still open")
+        e.dismiss_box()
         check(sorted(os.listdir(folder)) == ["Doppelt.lvl"], "nothing written for the empty name",
               sorted(os.listdir(folder)))
         e.click(*QUIT)

@@ -7,9 +7,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,6 +118,25 @@ class ExpectedGrid {
  private:
   std::array<std::array<int, Rows>, Columns> codes_{};
 };
+
+// The program's grid, as the tests write grids.
+inline ExpectedGrid CurrentLevel() {
+  ExpectedGrid grid;
+  for (int c = 0; c < Columns; ++c) {
+    for (int r = 0; r < Rows; ++r) grid(c, r) = GetCell(c, r);
+  }
+  return grid;
+}
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 // Where the 100 pixels of a cell's square differ from a ring in `outline` around
 // an 8 x 8 inside in `fill`.
@@ -232,6 +255,18 @@ struct Window {
     QTest::keyClicks(edit, name);
   }
 };
+
+// Sends a drag onto the window and, where the window takes it, the drop; returns
+// whether the window accepted the drag.
+inline bool DragAndDrop(TForm1& form, QMimeData* data) {
+  const QPoint at(200, 200);
+  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &drop);
+  return drop.isAccepted();
+}
 
 // Watches for message boxes while it lives: records each one shown and answers it
 // with its OK button from a zero timer, which runs in the box's own event loop.

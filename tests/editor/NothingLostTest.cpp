@@ -26,19 +26,6 @@ using namespace editortest;
 
 namespace {
 
-ExpectedGrid CurrentLevel() {
-  ExpectedGrid grid;
-  for (int c = 0; c < Columns; ++c) {
-    for (int r = 0; r < Rows; ++r) grid(c, r) = GetCell(c, r);
-  }
-  return grid;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 // The kept files of a folder of kept levels.
 QStringList KeptFiles(const QString& stateHome) {
   return QDir(stateHome + QStringLiteral("/leveleditor")).entryList({QStringLiteral("*.kept")}, QDir::Files);
@@ -222,14 +209,9 @@ class NothingLostTest : public QObject {
       if (byDrop) {
         QMimeData data;
         data.setUrls({QUrl(QStringLiteral("file://") + QDir::currentPath() + QStringLiteral("/bad%FF.lvl"))});
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w.form, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         MessageBoxWatcher watcher;
-        QApplication::sendEvent(&w.form, &drop);
+        QVERIFY(DragAndDrop(w.form, &data));
         QCOMPARE(watcher.seen.size() > 0 ? watcher.seen.front().text : QString(), QString());
-        QVERIFY(drop.isAccepted());
       } else {
         QVERIFY(!w.form.OpenAtStart(file));
       }

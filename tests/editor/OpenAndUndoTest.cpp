@@ -31,41 +31,10 @@ ExpectedGrid PaintedLevel() {
   return grid;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // The report a failed open shows: the error's text with its period.
 QString ReportOf(std::exception_ptr error) { return error ? ErrorReportText(ExceptionText(error)) : QString(); }
 
-// The grid as the test expects it, from the program's grid.
-ExpectedGrid CurrentLevel() {
-  ExpectedGrid grid;
-  for (int c = 0; c < Columns; ++c) {
-    for (int r = 0; r < Rows; ++r) grid(c, r) = GetCell(c, r);
-  }
-  return grid;
-}
-
 bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
-
-// Sends a drag onto the window and, where the window takes it, the drop; returns
-// whether the window accepted the drag.
-bool DragAndDrop(TForm1& form, QMimeData* data) {
-  const QPoint at(200, 200);
-  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&form, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&form, &drop);
-  return drop.isAccepted();
-}
 
 }  // namespace
 

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -168,6 +170,100 @@ TEST_F(AdversarialSaveTest, ChainThroughAPlantedLinkIsNotFollowed) {
   }
 }
 
+// Sets a switch of the kernel under /proc/sys for the length of a test and puts
+// back what it was.
+class KernelSwitch {
+ public:
+  KernelSwitch(std::string path, int value) : path_(std::move(path)) {
+    std::ifstream before(path_);
+    if (!(before >> previous_)) return;
+    std::ofstream(path_) << value;
+    int now = -1;
+    std::ifstream after(path_);
+    set_ = (after >> now) && now == value;
+  }
+  ~KernelSwitch() {
+    if (set_) std::ofstream(path_) << previous_;
+  }
+  KernelSwitch(const KernelSwitch&) = delete;
+  KernelSwitch& operator=(const KernelSwitch&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::string path_;
+  int previous_ = -1;
+  bool set_ = false;
+};
+
+// A regular file planted in a sticky directory that everyone may write: the rule
+// of the kernel's protected_regular (the file belongs to the saver or to the
+// directory's owner, else it is refused) holds whether that switch is on or off,
+// also for root, on every road; elsewhere such a file is saved as before.
+struct PlantedFileCase {
+  const char* what;
+  bool byNobody;  // who saves: nobody, else root
+  uid_t fileOwner;
+  uid_t directoryOwner;
+  mode_t directoryMode;
+  bool saved;
+  friend void PrintTo(const PlantedFileCase& c, std::ostream* os) { *os << c.what; }
+};
+
+constexpr uid_t ThirdUser = 65533;  // neither root nor nobody
+
+class PlantedFile : public AdversarialSaveTest,
+                    public ::testing::WithParamInterface<std::tuple<PlantedFileCase, int>> {};
+
+TEST_P(PlantedFile, InSharedStickyDirectoryIsRefused) {
+  const PlantedFileCase& c = std::get<0>(GetParam());
+  const int kernelRule = std::get<1>(GetParam());
+  if (!IsRoot()) GTEST_SKIP() << "planting another user's file needs root";
+  const KernelSwitch protectedRegular("/proc/sys/fs/protected_regular", kernelRule);
+  if (!protectedRegular.Set()) GTEST_SKIP() << "cannot set fs.protected_regular here";
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", c.directoryMode), 0);
+  ASSERT_EQ(chown("shared", c.directoryOwner, c.directoryOwner), 0);
+  testsupport::WriteFile("shared/Level001.lvl", old);
+  ASSERT_EQ(chown("shared/Level001.lvl", c.fileOwner, c.fileOwner), 0);
+  ASSERT_EQ(chmod("shared/Level001.lvl", 0666), 0);
+  const struct stat before = StatOf("shared/Level001.lvl");
+
+  const auto save = [&] {
+    return c.saved ? SaveSucceeds("shared/Level001") : SaveFailsWith("shared/Level001", 5, Refused);
+  };
+  EXPECT_EQ(c.byNobody ? RunInChild(As::Nobody, save) : save(), "");
+  EXPECT_EQ(ReadFile("shared/Level001.lvl"), c.saved ? edited : old);
+  const struct stat after = StatOf("shared/Level001.lvl");
+  EXPECT_EQ(after.st_uid, c.fileOwner);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  if (!c.saved) {
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_EQ(Entries("shared"), std::vector<std::string>{"Level001.lvl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlantedFile,
+    ::testing::Combine(::testing::Values(PlantedFileCase{"nobody's file in root's shared directory, root saves", false,
+                                                         NobodyUser, 0, 01777, false},
+                                         PlantedFileCase{"a third user's file in root's shared directory, nobody saves",
+                                                         true, ThirdUser, 0, 01777, false},
+                                         PlantedFileCase{"nobody's file in nobody's shared directory, root saves",
+                                                         false, NobodyUser, NobodyUser, 01777, true},
+                                         PlantedFileCase{"root's file in root's shared directory, nobody saves", true,
+                                                         0, 0, 01777, true},
+                                         PlantedFileCase{"nobody's own file in root's shared directory, nobody saves",
+                                                         true, NobodyUser, 0, 01777, true},
+                                         PlantedFileCase{"nobody's file in a directory that is not sticky, root saves",
+                                                         false, NobodyUser, 0, 0777, true},
+                                         PlantedFileCase{
+                                             "nobody's file in a sticky directory only its group may write, root saves",
+                                             false, NobodyUser, 0, 01775, true}),
+                       ::testing::Values(0, 1)),
+    [](const auto& info) {
+      return "case" + std::to_string(info.index / 2) + "_protected_regular" + std::to_string(std::get<1>(info.param));
+    });
+
 // The saver's own link that names no file yet: its target is created, as opening
 // it for writing would.
 TEST_F(AdversarialSaveTest, OwnDanglingLinkCreatesItsTarget) {
@@ -201,6 +297,9 @@ TEST_P(NewBytesStayPrivate, UntilTheyAreTheFile) {
   ASSERT_EQ(chmod("shared/secret.lvl", c.mode), 0);
   const uid_t owner = c.theirs ? NobodyUser : geteuid();
   if (c.theirs) {
+    // Their directory too: a file of another user's in root's shared directory
+    // would be refused (see PlantedFile).
+    ASSERT_EQ(chown("shared", NobodyUser, NobodyGroup), 0);
     ASSERT_EQ(chown("shared/secret.lvl", NobodyUser, NobodyGroup), 0);
   }
 

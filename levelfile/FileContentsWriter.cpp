@@ -76,8 +76,8 @@ void PutContents(const std::string& path, std::span<const std::uint8_t> bytes, I
         break;  // taken meanwhile: look again
       case Road::ReplaceAtomically:
         if (ReplaceAtomically(target, road.metadata, bytes)) return;
-        return WriteInPlace(road, bytes);
-      case Road::WriteInPlace: return WriteInPlace(road, bytes);
+        return WriteInPlace(target, road, bytes);
+      case Road::WriteInPlace: return WriteInPlace(target, road, bytes);
     }
   }
   ThrowErrno(EEXIST);

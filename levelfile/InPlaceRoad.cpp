@@ -10,6 +10,9 @@
 //   system such as btrfs, where overwriting needs new room that no reservation
 //   can promise, a device error) is undone by writing them back;
 // - the write, the undoing and the cut of a longer file are one unsplittable step.
+// - at the end, the name must still lead to the file written, else the save fails
+//   (EBUSY): a replace by another saver during the write leaves the bytes in a
+//   file without the name.
 // Left: writing the old bytes back can itself fail on a copy-on-write file system
 // that is full to the last block, and a crash of the whole system during the step
 // can leave any mix; a file the saver may write but not read cannot be undone.
@@ -57,9 +60,22 @@ int WriteAtStart(int fd, std::span<const std::uint8_t> bytes, std::size_t& writt
   return 0;
 }
 
+// Whether the target's name still leads to the open file `fd`: another saver may
+// have renamed a new file over it while this one wrote, and the bytes written
+// then went to a file that no longer has the name.
+int StillTheFile(const SaveTarget& target, int fd) {
+  struct stat written {};
+  struct stat named {};
+  if (fstat(fd, &written) != 0) return errno;
+  if (fstatat(target.directory.Get(), target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? EBUSY : errno;
+  }
+  return written.st_dev == named.st_dev && written.st_ino == named.st_ino ? 0 : EBUSY;
+}
+
 }  // namespace
 
-void WriteInPlace(const SaveRoad& road, std::span<const std::uint8_t> bytes) {
+void WriteInPlace(const SaveTarget& target, const SaveRoad& road, std::span<const std::uint8_t> bytes) {
   const int fd = road.file.Get();
   struct stat info {};
   if (fstat(fd, &info) != 0) ThrowErrno(errno);
@@ -87,6 +103,8 @@ void WriteInPlace(const SaveRoad& road, std::span<const std::uint8_t> bytes) {
     return 0;
   }));
   ThrowIfFailed(RetryOnEintr([&] { return fsync(fd); }) == 0 ? 0 : errno);
+  // A save reports success only where the level it names holds the new bytes.
+  ThrowIfFailed(StillTheFile(target, fd));
 }
 
 }  // namespace leveleditor

@@ -69,7 +69,9 @@ void PutContents(const std::string& path, std::span<const std::uint8_t> bytes, I
     const SaveTarget target = intent == Intent::Replace ? FindSaveTarget(path) : FindNewFileTarget(path);
     const SaveRoad road = ChooseRoad(target);
     switch (road.road) {
-      case Road::Refuse: ThrowErrno(road.refusal);
+      case Road::Refuse:
+        if (road.notRegularFile) throw EInOutError::NotRegularFile();
+        ThrowErrno(road.refusal);
       case Road::Create:
         if (CreateNewFile(target, road, bytes)) return;
         if (intent == Intent::CreateOnly) ThrowErrno(EEXIST);

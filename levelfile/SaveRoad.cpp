@@ -83,7 +83,11 @@ SaveRoad ChooseRoad(const SaveTarget& target) {
   // Only a regular file is written; nothing else is opened for writing, so a FIFO
   // cannot block the save and a device node is never lost.
   if (S_ISDIR(old.st_mode)) return Refuse(EISDIR);
-  if (!S_ISREG(old.st_mode)) return Refuse(EACCES);
+  if (!S_ISREG(old.st_mode)) {
+    SaveRoad refused = Refuse(EACCES);
+    refused.notRegularFile = true;
+    return refused;
+  }
   struct stat directory {};
   if (fstat(target.directory.Get(), &directory) != 0) return Refuse(errno);
   if (PlantedInSharedDirectory(old, directory)) return Refuse(EACCES);

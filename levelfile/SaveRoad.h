@@ -25,6 +25,8 @@ struct SaveRoad {
   // Whether a temporary name may be made in the directory: not where it could
   // never be removed again (an append-only directory).
   bool temporaryNameAllowed = true;
+  // Set with the refusal where the target is no regular file and no directory.
+  bool notRegularFile = false;
 };
 
 // Looks at the target once and chooses its road. A save never changes who may

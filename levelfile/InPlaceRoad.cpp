@@ -10,6 +10,9 @@
 //   system such as btrfs, where overwriting needs new room that no reservation
 //   can promise, a device error) is undone by writing them back;
 // - the write, the undoing and the cut of a longer file are one unsplittable step.
+// - set-user-ID, set-group-ID and security.capability, which the kernel takes
+//   away on a write, are given back where the saver may set them (see
+//   GiveBackPrivileges);
 // - at the end, the name must still lead to the file written, else the save fails
 //   (EBUSY): a replace by another saver during the write leaves the bytes in a
 //   file without the name.
@@ -19,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +35,8 @@
 
 namespace leveleditor {
 namespace {
+
+constexpr const char* FileCapabilities = "security.capability";
 
 // Reads the first `size` bytes of the file (fewer if it is shorter). Returns 0 or
 // the read's errno.
@@ -58,6 +64,28 @@ int WriteAtStart(int fd, std::span<const std::uint8_t> bytes, std::size_t& writt
     written += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+// Gives back what a write takes away and the saver may set again. The kernel
+// clears set-user-ID, and set-group-ID where the group may execute, on a write by
+// anyone without CAP_FSETID, and drops security.capability on any write, root's
+// too. The file's owner and root may set the mode again (the kernel still clears
+// set-group-ID for an owner outside the file's group, as chmod does); only root
+// may set file capabilities (CAP_SETFCAP). Anyone else's save leaves the file as
+// the kernel left it. Best effort, system calls on data at hand only: it runs in
+// the unsplittable step, after the write and after its undoing alike.
+void GiveBackPrivileges(int fd, const FileMetadata& metadata) {
+  const uid_t saver = geteuid();
+  if (saver == 0) {
+    for (const FileMetadata::Attribute& attribute : metadata.attributes) {
+      if (attribute.name == FileCapabilities) {
+        fsetxattr(fd, FileCapabilities, attribute.value.data(), attribute.value.size(), 0);
+      }
+    }
+  }
+  if ((saver == 0 || saver == metadata.owner) && (metadata.mode & (S_ISUID | S_ISGID)) != 0) {
+    fchmod(fd, metadata.mode);
+  }
 }
 
 // Whether the target's name still leads to the open file `fd`: another saver may
@@ -97,10 +125,12 @@ void WriteInPlace(const SaveTarget& target, const SaveRoad& road, std::span<cons
         WriteAtStart(fd, std::span(old).first(std::min(written, old.size())), restored);
       }
       if (oldSize < static_cast<off_t>(written)) RetryOnEintr([&] { return ftruncate(fd, oldSize); });
+      GiveBackPrivileges(fd, road.metadata);
       return errnum;
     }
-    if (oldSize > size && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0) return errno;
-    return 0;
+    const int cut = oldSize > size && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0 ? errno : 0;
+    GiveBackPrivileges(fd, road.metadata);
+    return cut;
   }));
   ThrowIfFailed(RetryOnEintr([&] { return fsync(fd); }) == 0 ? 0 : errno);
   // A save reports success only where the level it names holds the new bytes.

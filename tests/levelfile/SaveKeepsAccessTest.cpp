@@ -203,7 +203,21 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, Road::Atomic},
         AccessCase{"a file with a second hard link: both names see the new level",
-                   [] { ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0); }, false, Road::InPlace}),
+                   [] { ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0); }, false, Road::InPlace},
+        AccessCase{"nobody's own 06750 level with a second name, saved by nobody: set-ID bits given back",
+                   [] {
+                     ASSERT_EQ(chown("dir/level.lvl", NobodyUser, NobodyGroup), 0);
+                     ASSERT_EQ(chmod("dir/level.lvl", 06750), 0);
+                     ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0);
+                   },
+                   true, Road::InPlace},
+        AccessCase{"root's 04755 level with file capabilities and a second name, saved by root",
+                   [] {
+                     ASSERT_EQ(chmod("dir/level.lvl", 04755), 0);
+                     Run("setcap cap_net_raw+ep dir/level.lvl");
+                     ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0);
+                   },
+                   false, Road::InPlace}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 // clang-format on
 
@@ -232,6 +246,30 @@ TEST(SaveKeepsAccessLate, OwnerRefusedToTheNewFileGoesInPlace) {
   EXPECT_EQ(after.mode, 0640u);
   EXPECT_EQ(ReadFile("Level001.lvl"), ExpectedBytes(Level));
   EXPECT_EQ(Entries("."), std::vector<std::string>{"Level001.lvl"});
+}
+
+// An in-place write that stops part-way is undone, and what the kernel took away
+// at the write is given back too: the owner's set-user-ID bit, and as root the
+// file's capabilities.
+TEST(SaveKeepsAccessLate, UndoneInPlaceWriteGivesBackPrivileges) {
+  const bool root = geteuid() == 0;
+  if (root && !testsupport::RunsQuietly("command -v setcap")) GTEST_SKIP() << "setcap (Debian libcap2-bin) is missing";
+  ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
+  ResetLevel();
+  const Bytes old = ExpectedBytes(Level);
+  testsupport::WriteFile("Level001.lvl", old);
+  ASSERT_EQ(chmod("Level001.lvl", 04755), 0);
+  if (root) leveleditor::Run("setcap cap_net_raw+ep Level001.lvl");
+  ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);  // the in-place road
+  const Access before = AccessOf("Level001.lvl");
+  SetCell(5, 2, GoldCode);
+  {
+    testing::ArmedFault armed({testing::FaultAt::Write, ENOSPC, 4096, 1});
+    EXPECT_EQ(testing::SaveFailsWith("Level001", 101, "Zu wenig Speicherplatz"), "");
+  }
+  EXPECT_EQ(ReadFile("Level001.lvl"), old);
+  EXPECT_EQ(AccessOf("Level001.lvl"), before);
 }
 
 // A new level gets what any new file gets in its directory, exactly what `touch`

@@ -250,12 +250,21 @@ TEST(LevelReaderStreams, AnyFileWaitsForAFifosWriter) {
     const bool wrote = fd >= 0 && ::write(fd, "abc", 3) == 3;
     ::_exit(wrote ? 0 : 1);
   }
-  const BoundedInput input = ReadAtMost(path, LevelReadLimit, InputKinds::AnyFile);
+  // Read in a child under a watchdog, so that a reader left waiting fails the test.
+  const std::string outcome = RunInChild(
+      As::Self,
+      [&]() -> std::string {
+        const BoundedInput input = ReadAtMost(path, LevelReadLimit, InputKinds::AnyFile);
+        if (!input.Ok()) return "not read: errno " + std::to_string(input.errnum);
+        const std::string got(input.bytes.begin(), input.bytes.end());
+        return got == "abc" ? "" : "read \"" + got + "\"";
+      },
+      10);
+  if (outcome != "") ::kill(writer, SIGKILL);  // a writer still waiting for a reader
   int status = 0;
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(outcome, "");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(input.Ok());
-  EXPECT_EQ(std::string(input.bytes.begin(), input.bytes.end()), "abc");
 }
 
 }  // namespace

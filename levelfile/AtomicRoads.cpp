@@ -10,11 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
-#include <string_view>
 
 #include "FileDescriptor.h"
 #include "IoError.h"
@@ -50,21 +47,6 @@ class TemporaryName {
 
 constexpr int NameAttempts = 100;
 
-// The permission bits a new file gets from the process's umask.
-mode_t NewFileMode() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    constexpr std::string_view Key = "Umask:";
-    if (line.compare(0, Key.size(), Key) != 0) continue;
-    char* end = nullptr;
-    const unsigned long mask = std::strtoul(line.c_str() + Key.size(), &end, 8);
-    if (end != line.c_str() + Key.size()) return 0666 & ~static_cast<mode_t>(mask);
-  }
-  const mode_t mask = umask(022);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 // Where a step on a new file stopped: its metadata could not be given, or the
 // directory refused its name, tells the caller to write in place instead.
 enum class Stage { Fill, Metadata, Place };
@@ -73,11 +55,12 @@ struct Outcome {
   Stage stage = Stage::Fill;
 };
 
-// Writes the bytes into the new file, gives it its metadata (a replacement) or
-// the mode of a new file, and flushes it. System calls only.
-Outcome Fill(int fd, Bytes bytes, const FileMetadata* metadata, mode_t newMode) {
+// Writes the bytes into the new file, gives a replacement its metadata, and
+// flushes it. A brand-new file keeps the mode it was created with. System calls
+// only.
+Outcome Fill(int fd, Bytes bytes, const FileMetadata* metadata) {
   if (const int errnum = WriteFully(fd, std::as_bytes(bytes))) return {errnum, Stage::Fill};
-  const int errnum = metadata ? ApplyMetadata(fd, *metadata) : (fchmod(fd, newMode) == 0 ? 0 : errno);
+  const int errnum = metadata ? ApplyMetadata(fd, *metadata) : 0;
   if (errnum != 0) return {errnum, Stage::Metadata};
   if (RetryOnEintr([&] { return fsync(fd); }) != 0) return {errno, Stage::Fill};
   return {};
@@ -97,22 +80,28 @@ int Rename(int directory, const char* from, const char* to, bool replace) {
 
 // The whole life of a file with a temporary name, in one unsplittable step: made,
 // filled, renamed, and removed again wherever it stops before taking its place.
+// A brand-new file is created with the usual 0666, so that the kernel gives it
+// what any new file gets there: the umask, or the directory's default ACL where
+// it has one. A later fchmod would override that ACL (it rewrites the ACL's mask
+// and its entry for others). A replacement starts owner-only and then gets the
+// old file's metadata.
 Outcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
   const int directory = target.directory.Get();
   const char* targetName = target.name.c_str();
-  const mode_t newMode = metadata ? 0 : NewFileMode();
+  const mode_t createMode = metadata ? 0600 : 0666;
   TemporaryName name;
   Outcome outcome;
   const int created = RunUnsplittable([&] {
     int fd = -1;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-      fd = RetryOnEintr(
-          [&] { return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+      fd = RetryOnEintr([&] {
+        return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+      });
       if (fd >= 0 || errno != EEXIST) break;
       name.Next();
     }
     if (fd < 0) return errno;
-    outcome = Fill(fd, bytes, metadata, newMode);
+    outcome = Fill(fd, bytes, metadata);
     close(fd);
     if (outcome.errnum == 0) outcome = {Rename(directory, name.Get(), targetName, metadata != nullptr), Stage::Place};
     if (outcome.errnum != 0) unlinkat(directory, name.Get(), 0);

@@ -69,15 +69,17 @@ void PutContents(const std::string& path, std::span<const std::uint8_t> bytes, I
     const SaveTarget target = intent == Intent::Replace ? FindSaveTarget(path) : FindNewFileTarget(path);
     const SaveRoad road = ChooseRoad(target);
     switch (road.road) {
-      case Road::Refuse: ThrowErrno(road.refusal);
+      case Road::Refuse:
+        if (road.notRegularFile) throw EInOutError::NotRegularFile();
+        ThrowErrno(road.refusal);
       case Road::Create:
         if (CreateNewFile(target, road, bytes)) return;
         if (intent == Intent::CreateOnly) ThrowErrno(EEXIST);
         break;  // taken meanwhile: look again
       case Road::ReplaceAtomically:
         if (ReplaceAtomically(target, road.metadata, bytes)) return;
-        return WriteInPlace(road, bytes);
-      case Road::WriteInPlace: return WriteInPlace(road, bytes);
+        return WriteInPlace(target, road, bytes);
+      case Road::WriteInPlace: return WriteInPlace(target, road, bytes);
     }
   }
   ThrowErrno(EEXIST);

@@ -15,7 +15,9 @@ namespace leveleditor {
 // the old file or the new one; else the old file overwritten in place, protected
 // as InPlaceRoad.cpp says. A symbolic link's target is written, not the link (see
 // FindSaveTarget for the links that are not followed). Only regular files are
-// written, and only by a saver who may open them for writing. A name that comes
+// written, and only by a saver who may open them for writing; in a sticky
+// directory that everyone may write, only a file of the saver's or of the
+// directory's owner (see ChooseRoad). A name that comes
 // to exist while it is being created is then replaced. A name holding a NUL is
 // refused with 123; a file-size limit (RLIMIT_FSIZE) below the size of `bytes`
 // with EFBIG (101), before anything is written. On failure throws EInOutError,

@@ -10,12 +10,19 @@
 //   system such as btrfs, where overwriting needs new room that no reservation
 //   can promise, a device error) is undone by writing them back;
 // - the write, the undoing and the cut of a longer file are one unsplittable step.
+// - set-user-ID, set-group-ID and security.capability, which the kernel takes
+//   away on a write, are given back where the saver may set them (see
+//   GiveBackPrivileges);
+// - at the end, the name must still lead to the file written, else the save fails
+//   (EBUSY): a replace by another saver during the write leaves the bytes in a
+//   file without the name.
 // Left: writing the old bytes back can itself fail on a copy-on-write file system
 // that is full to the last block, and a crash of the whole system during the step
 // can leave any mix; a file the saver may write but not read cannot be undone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +35,8 @@
 
 namespace leveleditor {
 namespace {
+
+constexpr const char* FileCapabilities = "security.capability";
 
 // Reads the first `size` bytes of the file (fewer if it is shorter). Returns 0 or
 // the read's errno.
@@ -57,9 +66,44 @@ int WriteAtStart(int fd, std::span<const std::uint8_t> bytes, std::size_t& writt
   return 0;
 }
 
+// Gives back what a write takes away and the saver may set again. The kernel
+// clears set-user-ID, and set-group-ID where the group may execute, on a write by
+// anyone without CAP_FSETID, and drops security.capability on any write, root's
+// too. The file's owner and root may set the mode again (the kernel still clears
+// set-group-ID for an owner outside the file's group, as chmod does); only root
+// may set file capabilities (CAP_SETFCAP). Anyone else's save leaves the file as
+// the kernel left it. Best effort, system calls on data at hand only: it runs in
+// the unsplittable step, after the write and after its undoing alike.
+void GiveBackPrivileges(int fd, const FileMetadata& metadata) {
+  const uid_t saver = geteuid();
+  if (saver == 0) {
+    for (const FileMetadata::Attribute& attribute : metadata.attributes) {
+      if (attribute.name == FileCapabilities) {
+        fsetxattr(fd, FileCapabilities, attribute.value.data(), attribute.value.size(), 0);
+      }
+    }
+  }
+  if ((saver == 0 || saver == metadata.owner) && (metadata.mode & (S_ISUID | S_ISGID)) != 0) {
+    fchmod(fd, metadata.mode);
+  }
+}
+
+// Whether the target's name still leads to the open file `fd`: another saver may
+// have renamed a new file over it while this one wrote, and the bytes written
+// then went to a file that no longer has the name.
+int StillTheFile(const SaveTarget& target, int fd) {
+  struct stat written {};
+  struct stat named {};
+  if (fstat(fd, &written) != 0) return errno;
+  if (fstatat(target.directory.Get(), target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? EBUSY : errno;
+  }
+  return written.st_dev == named.st_dev && written.st_ino == named.st_ino ? 0 : EBUSY;
+}
+
 }  // namespace
 
-void WriteInPlace(const SaveRoad& road, std::span<const std::uint8_t> bytes) {
+void WriteInPlace(const SaveTarget& target, const SaveRoad& road, std::span<const std::uint8_t> bytes) {
   const int fd = road.file.Get();
   struct stat info {};
   if (fstat(fd, &info) != 0) ThrowErrno(errno);
@@ -81,12 +125,16 @@ void WriteInPlace(const SaveRoad& road, std::span<const std::uint8_t> bytes) {
         WriteAtStart(fd, std::span(old).first(std::min(written, old.size())), restored);
       }
       if (oldSize < static_cast<off_t>(written)) RetryOnEintr([&] { return ftruncate(fd, oldSize); });
+      GiveBackPrivileges(fd, road.metadata);
       return errnum;
     }
-    if (oldSize > size && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0) return errno;
-    return 0;
+    const int cut = oldSize > size && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0 ? errno : 0;
+    GiveBackPrivileges(fd, road.metadata);
+    return cut;
   }));
   ThrowIfFailed(RetryOnEintr([&] { return fsync(fd); }) == 0 ? 0 : errno);
+  // A save reports success only where the level it names holds the new bytes.
+  ThrowIfFailed(StillTheFile(target, fd));
 }
 
 }  // namespace leveleditor

@@ -9,6 +9,12 @@ EInOutError::EInOutError(int errorCode, int systemErrno)
 
 EInOutError EInOutError::FromErrno(int errnum) { return EInOutError(IoErrorFromErrno(errnum), errnum); }
 
+EInOutError EInOutError::NotRegularFile() {
+  EInOutError error(ErrorAccessDenied, EACCES);
+  error.notRegularFile_ = true;
+  return error;
+}
+
 void ThrowErrno(int errnum) { throw EInOutError::FromErrno(errnum); }
 
 std::string IoErrorText(int errorCode) {

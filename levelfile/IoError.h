@@ -26,13 +26,19 @@ class EInOutError : public std::runtime_error {
   explicit EInOutError(int errorCode, int systemErrno = 0);
   // The error for a failed system call, numbered as Windows numbers it.
   static EInOutError FromErrno(int errnum);
+  // A save refused because its name leads to something other than a regular file
+  // (a FIFO, a socket, a device): 5 with EACCES, as a refused open, and marked so
+  // that a tool can say what it is.
+  static EInOutError NotRegularFile();
 
   int ErrorCode() const noexcept { return errorCode_; }
   int SystemErrno() const noexcept { return systemErrno_; }
+  bool IsNotRegularFile() const noexcept { return notRegularFile_; }
 
  private:
   int errorCode_;
   int systemErrno_;
+  bool notRegularFile_ = false;
 };
 
 // Throws the EInOutError of a failed system call's errno.

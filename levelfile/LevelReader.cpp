@@ -1,6 +1,7 @@
 #include "LevelReader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,12 +57,25 @@ BoundedInput ReadAtMostFromDescriptor(int fd, std::size_t limit) {
 }
 
 BoundedInput ReadAtMost(const std::string& path, std::size_t limit, InputKinds kinds) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kinds == InputKinds::RegularFilesOnly ? O_NONBLOCK : 0);
+  // Opened without blocking, whatever it is: a FIFO without a writer would hold up
+  // a plain open for ever, and a file whose owner holds a lease (F_SETLEASE) until
+  // the owner lets go or the kernel's lease-break time ends; under O_NONBLOCK that
+  // open fails at once with EWOULDBLOCK.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   FileDescriptor file(RetryOnEintr([&] { return ::open(path.c_str(), flags); }));
   if (!file.Valid()) {
     BoundedInput input;
     input.errnum = errno;
     input.openFailed = true;
+    // A socket cannot be opened at all (ENXIO): for a reader of regular files
+    // that is one more thing that is not one.
+    struct stat info {};
+    if (kinds == InputKinds::RegularFilesOnly && input.errnum == ENXIO && ::stat(path.c_str(), &info) == 0 &&
+        !S_ISREG(info.st_mode)) {
+      input.errnum = 0;
+      input.openFailed = false;
+      input.notRegularFile = true;
+    }
     return input;
   }
   struct stat info {};
@@ -71,6 +85,22 @@ BoundedInput ReadAtMost(const std::string& path, std::size_t limit, InputKinds k
     input.errnum = looked ? 0 : errno;
     input.notRegularFile = looked;
     return input;
+  }
+  if (kinds == InputKinds::AnyFile) {
+    // A stream is read as before the open stopped waiting. A FIFO: until its first
+    // writer comes, which a plain open would have waited for (poll reports no
+    // hang-up on a FIFO that never had a writer; a lease never lies on a FIFO).
+    // Then, as a device or terminal, each read waits for data.
+    if (looked && S_ISFIFO(info.st_mode)) {
+      pollfd writerCame{file.Get(), POLLIN, 0};
+      if (RetryOnEintr([&] { return ::poll(&writerCame, 1, -1); }) < 0) {
+        BoundedInput input;
+        input.errnum = errno;
+        return input;
+      }
+    }
+    const int now = ::fcntl(file.Get(), F_GETFL);
+    if (now != -1) ::fcntl(file.Get(), F_SETFL, now & ~O_NONBLOCK);
   }
   // A directory opens fine on Linux for a reader of any file; its first read
   // fails with EISDIR.

@@ -43,9 +43,12 @@ BoundedInput ReadAtMostFromDescriptor(int fd, std::size_t limit);
 
 enum class InputKinds {
   // Only a regular file is read. Anything else is opened without blocking (a FIFO
-  // with no writer would hold up a plain open for ever) and refused unread.
+  // with no writer would hold up a plain open for ever) and refused unread; a
+  // socket, which cannot be opened, is refused as not regular too.
   RegularFilesOnly,
   // Whatever the name opens: pipes and devices too, for a tool that reads streams.
+  // The open never waits on a lease: a file whose owner holds one fails at once
+  // with EWOULDBLOCK.
   AnyFile,
 };
 

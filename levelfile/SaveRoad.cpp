@@ -49,6 +49,17 @@ bool DirectoryTakesReplace(const SaveTarget& target, const struct stat& director
   return !stickyKeepsOut;
 }
 
+// The rule of the kernel's protected_regular, applied whether that switch is on or
+// off: in a sticky directory that everyone may write, a regular file that belongs
+// neither to the saver nor to the directory's owner can have been put there by
+// anyone, ready to receive the saver's level, which its owner could then read and
+// change. Root is held to it as the kernel holds root. The writer opens existing
+// files without O_CREAT, where the kernel's own check never applies.
+bool PlantedInSharedDirectory(const struct stat& file, const struct stat& directory) {
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return shared && file.st_uid != geteuid() && file.st_uid != directory.st_uid;
+}
+
 // Opens the existing file for writing, and for reading too where the saver may,
 // so that the in-place road can keep the old bytes. Never blocks, never takes a
 // terminal.
@@ -72,16 +83,24 @@ SaveRoad ChooseRoad(const SaveTarget& target) {
   // Only a regular file is written; nothing else is opened for writing, so a FIFO
   // cannot block the save and a device node is never lost.
   if (S_ISDIR(old.st_mode)) return Refuse(EISDIR);
-  if (!S_ISREG(old.st_mode)) return Refuse(EACCES);
+  if (!S_ISREG(old.st_mode)) {
+    SaveRoad refused = Refuse(EACCES);
+    refused.notRegularFile = true;
+    return refused;
+  }
+  struct stat directory {};
+  if (fstat(target.directory.Get(), &directory) != 0) return Refuse(errno);
+  if (PlantedInSharedDirectory(old, directory)) return Refuse(EACCES);
 
   SaveRoad road;
   road.file = OpenExisting(target, road.fileReadable);
   if (!road.file.Valid()) return Refuse(errno);
-  struct stat now {
-  }, directory{};
-  if (fstat(road.file.Get(), &now) != 0 || fstat(target.directory.Get(), &directory) != 0) return Refuse(errno);
+  struct stat now {};
+  if (fstat(road.file.Get(), &now) != 0) return Refuse(errno);
   // Something else put there since the target was found is left alone.
-  if (now.st_ino != old.st_ino || now.st_dev != old.st_dev) return Refuse(EACCES);
+  if (now.st_ino != old.st_ino || now.st_dev != old.st_dev || PlantedInSharedDirectory(now, directory)) {
+    return Refuse(EACCES);
+  }
   if (const int errnum = ReadMetadata(road.file.Get(), now, road.metadata)) return Refuse(errnum);
 
   const bool oneName = NamesOf(road.file.Get(), now.st_nlink) == 1;  // a replace would part it from its other names

@@ -25,6 +25,8 @@ struct SaveRoad {
   // Whether a temporary name may be made in the directory: not where it could
   // never be removed again (an append-only directory).
   bool temporaryNameAllowed = true;
+  // Set with the refusal where the target is no regular file and no directory.
+  bool notRegularFile = false;
 };
 
 // Looks at the target once and chooses its road. A save never changes who may
@@ -34,7 +36,10 @@ struct SaveRoad {
 // it be replaced (it may be written, it is not append-only, its stickiness does
 // not keep the saver out, the file is not a mount point). Otherwise a file the
 // saver may write is written in place; all its names then see the new level.
-// Only a regular file that the saver may open for writing is written at all.
+// Only a regular file that the saver may open for writing is written at all, and
+// in a sticky directory that everyone may write only one that belongs to the saver
+// or to the directory's owner (the kernel's protected_regular rule, kept whether
+// that switch is on or off); any other is refused with EACCES.
 SaveRoad ChooseRoad(const SaveTarget& target);
 
 }  // namespace leveleditor

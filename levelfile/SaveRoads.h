@@ -24,7 +24,10 @@ bool CreateNewFile(const SaveTarget& target, const SaveRoad& road, std::span<con
 bool ReplaceAtomically(const SaveTarget& target, const FileMetadata& metadata, std::span<const std::uint8_t> bytes);
 
 // Overwrites the old file where it stands, so that it holds the old level or the
-// new one: see the definition for what protects it.
-void WriteInPlace(const SaveRoad& road, std::span<const std::uint8_t> bytes);
+// new one: see the definition for what protects it. Fails with EBUSY, though
+// every byte was written, where the target's name no longer leads to that file at
+// the end (another saver replaced it meanwhile): the level under the name does
+// not hold the new bytes.
+void WriteInPlace(const SaveTarget& target, const SaveRoad& road, std::span<const std::uint8_t> bytes);
 
 }  // namespace leveleditor

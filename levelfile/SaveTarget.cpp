@@ -1,7 +1,9 @@
 #include "SaveTarget.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,6 +57,16 @@ std::string LinkText(int directory, const std::string& name) {
   return text;
 }
 
+// Whether the directory is on procfs, where a symbolic link may be a magic one:
+// /proc/PID/root, /proc/PID/cwd and /proc/PID/fd/N lead the kernel straight to
+// a directory or file, and their text is only a description of it ("a.lvl
+// (deleted)", a path valid in another mount namespace) that may lead elsewhere
+// or nowhere. Such links are followed by the kernel, never by their text.
+bool OnProc(int directory) {
+  struct statfs info {};
+  return fstatfs(directory, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
 FileDescriptor OpenRoot(bool absolute) {
   FileDescriptor directory(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!directory.Valid()) ThrowErrno(errno);
@@ -78,6 +90,15 @@ FileDescriptor WalkDirectories(FileDescriptor directory, std::deque<std::string>
     if (S_ISLNK(info.st_mode)) {
       CheckMayFollow(directory.Get(), info);
       if (++links > MaxLinks) ThrowErrno(ELOOP);
+      if (OnProc(directory.Get())) {
+        // The kernel follows it, to the very directory it leads to (also one of
+        // another mount namespace); the walk goes on from there.
+        FileDescriptor reached(
+            RetryOnEintr([&] { return openat(directory.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+        if (!reached.Valid()) ThrowErrno(errno);
+        directory = std::move(reached);
+        continue;
+      }
       const std::string text = LinkText(directory.Get(), part);
       if (text.empty()) ThrowErrno(ENOENT);
       std::deque<std::string> through = Components(text);
@@ -157,21 +178,34 @@ SaveTarget Find(const std::string& path, int links = 0) {
   // What the kernel finds behind the link, only looked at: anything but a regular
   // file (a pipe behind /dev/stdout, a directory) is refused for what it is, and a
   // file without a name (a descriptor of a deleted file) has no name to save under.
+  const bool onProc = OnProc(directory);
   FileDescriptor behind(RetryOnEintr([&] { return openat(directory, last.c_str(), O_PATH | O_CLOEXEC); }));
+  struct stat found {};
   if (behind.Valid()) {
-    const struct stat found = StatOf(behind.Get());
+    found = StatOf(behind.Get());
     if (!S_ISREG(found.st_mode)) {
       target.existing = found;
       return target;
     }
     if (found.st_nlink == 0) ThrowErrno(ENOENT);
-  } else if (errno != ENOENT) {
+  } else if (errno != ENOENT || onProc) {
     ThrowErrno(errno);
   }
   // Followed here, from the link's text, so that every further link is checked as
   // this one was. A link that names no file yet leads to a new file where it points.
   if (++links > MaxLinks) ThrowErrno(ELOOP);
-  return Find(PathThroughLink(path, directory, last), links);
+  SaveTarget through = Find(PathThroughLink(path, directory, last), links);
+  // A link of /proc is kept only where its text leads to the very file the kernel
+  // reached: a save needs the file's name and directory, which only the text can
+  // give, and a text that leads nowhere (the file's name was removed: "a.lvl
+  // (deleted)") or to another file (a path of another mount namespace) would put
+  // the level somewhere the user never meant. Such a save is refused: ENOENT
+  // where the text names nothing, EXDEV where it names another file.
+  if (onProc) {
+    if (!through.existing) ThrowErrno(ENOENT);
+    if (through.existing->st_dev != found.st_dev || through.existing->st_ino != found.st_ino) ThrowErrno(EXDEV);
+  }
+  return through;
 }
 
 // Opens the directory for reading where it was found only as a path, so that it

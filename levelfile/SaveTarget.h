@@ -27,7 +27,12 @@ struct SaveTarget {
 // everyone may write is followed only if it belongs to the saver or to the
 // directory's owner (the rule of the kernel's protected_symlinks, applied even
 // where that switch is off), also where another link leads to it. A link that
-// names no file yet leads to a new file where it points. Throws EInOutError.
+// names no file yet leads to a new file where it points. A link of /proc (a magic
+// link such as /proc/PID/root or /proc/self/fd/N) is followed by the kernel, to
+// what it really leads to: in the directory part the walk goes on from the
+// directory the kernel reached; at the end its text must lead to the very file
+// the kernel reached, else the save is refused (ENOENT where the text names
+// nothing, EXDEV where it names another file). Throws EInOutError.
 SaveTarget FindSaveTarget(const std::string& path);
 
 // The place for a file that `path` names and that does not exist yet: its

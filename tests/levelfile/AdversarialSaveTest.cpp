@@ -12,13 +12,17 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -168,6 +172,100 @@ TEST_F(AdversarialSaveTest, ChainThroughAPlantedLinkIsNotFollowed) {
   }
 }
 
+// Sets a switch of the kernel under /proc/sys for the length of a test and puts
+// back what it was.
+class KernelSwitch {
+ public:
+  KernelSwitch(std::string path, int value) : path_(std::move(path)) {
+    std::ifstream before(path_);
+    if (!(before >> previous_)) return;
+    std::ofstream(path_) << value;
+    int now = -1;
+    std::ifstream after(path_);
+    set_ = (after >> now) && now == value;
+  }
+  ~KernelSwitch() {
+    if (set_) std::ofstream(path_) << previous_;
+  }
+  KernelSwitch(const KernelSwitch&) = delete;
+  KernelSwitch& operator=(const KernelSwitch&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::string path_;
+  int previous_ = -1;
+  bool set_ = false;
+};
+
+// A regular file planted in a sticky directory that everyone may write: the rule
+// of the kernel's protected_regular (the file belongs to the saver or to the
+// directory's owner, else it is refused) holds whether that switch is on or off,
+// also for root, on every road; elsewhere such a file is saved as before.
+struct PlantedFileCase {
+  const char* what;
+  bool byNobody;  // who saves: nobody, else root
+  uid_t fileOwner;
+  uid_t directoryOwner;
+  mode_t directoryMode;
+  bool saved;
+  friend void PrintTo(const PlantedFileCase& c, std::ostream* os) { *os << c.what; }
+};
+
+constexpr uid_t ThirdUser = 65533;  // neither root nor nobody
+
+class PlantedFile : public AdversarialSaveTest,
+                    public ::testing::WithParamInterface<std::tuple<PlantedFileCase, int>> {};
+
+TEST_P(PlantedFile, InSharedStickyDirectoryIsRefused) {
+  const PlantedFileCase& c = std::get<0>(GetParam());
+  const int kernelRule = std::get<1>(GetParam());
+  if (!IsRoot()) GTEST_SKIP() << "planting another user's file needs root";
+  const KernelSwitch protectedRegular("/proc/sys/fs/protected_regular", kernelRule);
+  if (!protectedRegular.Set()) GTEST_SKIP() << "cannot set fs.protected_regular here";
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", c.directoryMode), 0);
+  ASSERT_EQ(chown("shared", c.directoryOwner, c.directoryOwner), 0);
+  testsupport::WriteFile("shared/Level001.lvl", old);
+  ASSERT_EQ(chown("shared/Level001.lvl", c.fileOwner, c.fileOwner), 0);
+  ASSERT_EQ(chmod("shared/Level001.lvl", 0666), 0);
+  const struct stat before = StatOf("shared/Level001.lvl");
+
+  const auto save = [&] {
+    return c.saved ? SaveSucceeds("shared/Level001") : SaveFailsWith("shared/Level001", 5, Refused);
+  };
+  EXPECT_EQ(c.byNobody ? RunInChild(As::Nobody, save) : save(), "");
+  EXPECT_EQ(ReadFile("shared/Level001.lvl"), c.saved ? edited : old);
+  const struct stat after = StatOf("shared/Level001.lvl");
+  EXPECT_EQ(after.st_uid, c.fileOwner);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  if (!c.saved) {
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_EQ(Entries("shared"), std::vector<std::string>{"Level001.lvl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlantedFile,
+    ::testing::Combine(::testing::Values(PlantedFileCase{"nobody's file in root's shared directory, root saves", false,
+                                                         NobodyUser, 0, 01777, false},
+                                         PlantedFileCase{"a third user's file in root's shared directory, nobody saves",
+                                                         true, ThirdUser, 0, 01777, false},
+                                         PlantedFileCase{"nobody's file in nobody's shared directory, root saves",
+                                                         false, NobodyUser, NobodyUser, 01777, true},
+                                         PlantedFileCase{"root's file in root's shared directory, nobody saves", true,
+                                                         0, 0, 01777, true},
+                                         PlantedFileCase{"nobody's own file in root's shared directory, nobody saves",
+                                                         true, NobodyUser, 0, 01777, true},
+                                         PlantedFileCase{"nobody's file in a directory that is not sticky, root saves",
+                                                         false, NobodyUser, 0, 0777, true},
+                                         PlantedFileCase{
+                                             "nobody's file in a sticky directory only its group may write, root saves",
+                                             false, NobodyUser, 0, 01775, true}),
+                       ::testing::Values(0, 1)),
+    [](const auto& info) {
+      return "case" + std::to_string(info.index / 2) + "_protected_regular" + std::to_string(std::get<1>(info.param));
+    });
+
 // The saver's own link that names no file yet: its target is created, as opening
 // it for writing would.
 TEST_F(AdversarialSaveTest, OwnDanglingLinkCreatesItsTarget) {
@@ -201,6 +299,9 @@ TEST_P(NewBytesStayPrivate, UntilTheyAreTheFile) {
   ASSERT_EQ(chmod("shared/secret.lvl", c.mode), 0);
   const uid_t owner = c.theirs ? NobodyUser : geteuid();
   if (c.theirs) {
+    // Their directory too: a file of another user's in root's shared directory
+    // would be refused (see PlantedFile).
+    ASSERT_EQ(chown("shared", NobodyUser, NobodyGroup), 0);
     ASSERT_EQ(chown("shared/secret.lvl", NobodyUser, NobodyGroup), 0);
   }
 
@@ -436,6 +537,138 @@ TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
   EXPECT_EQ(outcome, "");
   EXPECT_EQ(ReadFile("real/level.lvl"), edited);
   EXPECT_TRUE(S_ISLNK(StatOf("link.lvl").st_mode));
+}
+
+// The errno with which writing the edited level to `path`, exactly as named,
+// fails; 0 where it succeeds.
+int WriteErrno(const std::string& path) {
+  try {
+    WriteLevelFile(path, Level);
+  } catch (const EInOutError& error) {
+    return error.SystemErrno();
+  }
+  return 0;
+}
+
+// /proc/self/fd/N is a magic link: the kernel reaches the open file itself, its
+// text only describes it. The save reaches that file through its name, or is
+// refused where the text names nothing or another file; it never creates a file
+// named by the text.
+TEST_F(AdversarialSaveTest, DescriptorLinkOfProcLeadsToItsOwnFileOrIsRefused) {
+  ASSERT_EQ(mkdir("keep", 0755), 0);
+  const std::string planted = "planted by name";
+  const struct {
+    const char* what;
+    bool removeName;    // the name the descriptor was opened by is removed
+    bool plantDeleted;  // a file named as the link's text describes the removed name
+    int errnum;         // 0: saved into the file
+  } cases[] = {
+      {"a file with its name", false, false, 0},
+      {"a file whose name was removed, kept by a second name", true, false, ENOENT},
+      {"the same, and a file named \"a.lvl (deleted)\"", true, true, EXDEV},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::WriteFile("a.lvl", old);
+    ASSERT_EQ(link("a.lvl", "keep/b.lvl"), 0);
+    const int fd = open("a.lvl", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (c.removeName) {
+      ASSERT_EQ(unlink("a.lvl"), 0);
+    }
+    if (c.plantDeleted) scratch.Write("a.lvl (deleted)", planted);
+    const auto before = Entries(".");
+
+    EXPECT_EQ(WriteErrno("/proc/self/fd/" + std::to_string(fd)), c.errnum);
+    EXPECT_EQ(ReadFile("keep/b.lvl"), c.errnum == 0 ? edited : old);
+    EXPECT_EQ(Entries("."), before);
+    if (c.plantDeleted) {
+      EXPECT_EQ(scratch.Read("a.lvl (deleted)"), planted);
+    }
+    close(fd);
+    for (const char* name : {"a.lvl", "keep/b.lvl", "a.lvl (deleted)"}) (void)unlink(name);
+  }
+}
+
+// /proc/PID/root of a process with a mount namespace of its own leads the kernel
+// into that namespace: a save there writes the file that process sees, never the
+// host's directory of the same path.
+TEST_F(AdversarialSaveTest, RootOfAProcessInAnotherMountNamespace) {
+  if (!IsRoot()) GTEST_SKIP() << "a mount namespace of its own needs root";
+  ASSERT_EQ(mkdir("ns", 0755), 0);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(done[1]);
+    char result = 'n';
+    if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount("tmpfs", "ns", "tmpfs", 0, "size=1m") == 0) {
+      const int fd = open("ns/level.lvl", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd >= 0 && write(fd, old.data(), old.size()) == static_cast<ssize_t>(old.size())) result = 'y';
+      if (fd >= 0) close(fd);
+    }
+    (void)!write(ready[1], &result, 1);
+    char byte;
+    (void)!read(done[0], &byte, 1);  // until the test closes its end
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char result = 'n';
+  (void)!read(ready[0], &result, 1);
+  close(ready[0]);
+  const std::string inside = "/proc/" + std::to_string(child) + "/root" + std::filesystem::absolute("ns").string();
+  if (result == 'y') {
+    EXPECT_EQ(WriteErrno(inside + "/level.lvl"), 0);
+    EXPECT_EQ(WriteErrno(inside + "/new.lvl"), 0);
+    EXPECT_EQ(ReadFile(inside + "/level.lvl"), edited);
+    EXPECT_EQ(ReadFile(inside + "/new.lvl"), edited);
+    EXPECT_EQ(Entries(inside), (std::vector<std::string>{"level.lvl", "new.lvl"}));
+    EXPECT_EQ(Entries("ns"), std::vector<std::string>{}) << "written into the host's directory";
+  }
+  close(done[1]);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  if (result != 'y') GTEST_SKIP() << "cannot make a mount namespace with a tmpfs here";
+}
+
+// An in-place save whose file another saver replaces (or removes) while it
+// writes: its bytes went to a file that no longer has the name, and the save
+// fails instead of reporting success. The replace is made just before the room
+// is reserved; the second name keeps the file on the in-place road.
+TEST_F(AdversarialSaveTest, InPlaceSaveWhoseFileIsReplacedMeanwhileFails) {
+  const Bytes other(edited.size(), 7);
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced by a rename" : "its name removed");
+    testsupport::WriteFile("Level001.lvl", old);
+    ASSERT_EQ(link("Level001.lvl", "second.lvl"), 0);
+    int times = 0;
+    {
+      testing::BeforeFallocate meanwhile([&] {
+        if (times++ > 0) return;
+        if (replaced) {
+          testsupport::WriteFile("other.lvl", other);
+          ASSERT_EQ(rename("other.lvl", "Level001.lvl"), 0);
+        } else {
+          ASSERT_EQ(unlink("Level001.lvl"), 0);
+        }
+      });
+      EXPECT_EQ(SaveFailsWith("Level001", 32, "E/A-Fehler 32"), "");
+    }
+    EXPECT_EQ(times, 1);
+    EXPECT_EQ(ReadFile("second.lvl"), edited) << "the in-place write went elsewhere";
+    if (replaced) {
+      EXPECT_EQ(ReadFile("Level001.lvl"), other);
+      EXPECT_EQ(Entries("."), (std::vector<std::string>{"Level001.lvl", "second.lvl"}));
+    } else {
+      EXPECT_EQ(Entries("."), std::vector<std::string>{"second.lvl"});
+    }
+    for (const char* name : {"Level001.lvl", "second.lvl"}) (void)unlink(name);
+  }
 }
 
 // Row 10. A NUL in the name (a text field can hold one) fails with 123 and writes

@@ -183,7 +183,10 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   switch (kind) {
     case Kind::OwnFile: break;
     case Kind::OtherUsersFileInStickyDirectory:
+      // The directory is theirs too: another user's file in root's shared
+      // directory would be refused as a planted one.
       ASSERT_EQ(chmod("levels", 01777), 0);
+      ASSERT_EQ(chown("levels", NobodyUser, NobodyGroup), 0);
       ASSERT_EQ(chown(path.c_str(), NobodyUser, NobodyGroup), 0);
       ASSERT_EQ(chmod(path.c_str(), 0640), 0);
       break;

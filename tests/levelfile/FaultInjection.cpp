@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <utility>
 
 // The linker's --wrap option names the real calls __real_X and sends every call
 // of X to __wrap_X: names reserved to the implementation, given by the toolchain.
@@ -31,6 +33,7 @@ namespace {
 std::optional<Fault> armed;
 std::size_t bytesWritten = 0;
 Watch::Look watcher;
+std::function<void()> beforeFallocate;
 CallCounts counts;
 
 // Whether this call of `at` fails; counts the failure.
@@ -61,6 +64,9 @@ ArmedFault::~ArmedFault() { armed.reset(); }
 
 Watch::Watch(Look look) { watcher = std::move(look); }
 Watch::~Watch() { watcher = nullptr; }
+
+BeforeFallocate::BeforeFallocate(std::function<void()> step) { beforeFallocate = std::move(step); }
+BeforeFallocate::~BeforeFallocate() { beforeFallocate = nullptr; }
 
 CallCounts& Counts() { return counts; }
 
@@ -108,6 +114,7 @@ extern "C" int __wrap_linkat(int fromDirectory, const char* from, int toDirector
 
 extern "C" int __wrap_fallocate(int fd, int mode, off_t offset, off_t length) {
   ++fault::counts.fallocate;
+  if (fault::beforeFallocate) fault::beforeFallocate();
   if (fault::Strikes(FaultAt::Fallocate)) return fault::Fail();
   return __real_fallocate(fd, mode, offset, length);
 }

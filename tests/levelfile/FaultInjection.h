@@ -42,6 +42,17 @@ class Watch {
   Watch& operator=(const Watch&) = delete;
 };
 
+// Runs `step` just before each reservation of room (fallocate), while it is set:
+// the in-place road's first step on the file, where a test changes what the
+// target's name leads to while a save writes.
+class BeforeFallocate {
+ public:
+  explicit BeforeFallocate(std::function<void()> step);
+  ~BeforeFallocate();
+  BeforeFallocate(const BeforeFallocate&) = delete;
+  BeforeFallocate& operator=(const BeforeFallocate&) = delete;
+};
+
 // How many calls of each kind were made since the last reset.
 struct CallCounts {
   int fchown = 0;

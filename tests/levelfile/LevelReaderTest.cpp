@@ -4,9 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -79,6 +85,21 @@ const ReaderCase ReaderCases[] = {
      },
      ErrorAccessDenied},
     {"EndlessDevice", [](const ScratchDirectory&) { return std::string("/dev/zero"); }, ErrorAccessDenied},
+    {"Socket",
+     [](const ScratchDirectory& s) {
+       // The socket's name stays when its descriptor is closed; nothing listens.
+       const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       const std::string path = (s / "s.lvl").string();
+       if (sock < 0 || path.size() >= sizeof address.sun_path) throw std::runtime_error("socket");
+       path.copy(address.sun_path, path.size());
+       const int bound = ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+       ::close(sock);
+       if (bound != 0) throw std::runtime_error("bind");
+       return path;
+     },
+     ErrorAccessDenied},
     {"Unreadable",
      [](const ScratchDirectory& s) {
        const std::string path = WriteLevel(s, "a.lvl", ExpectedBytes(PaintedLevel()));
@@ -168,6 +189,82 @@ TEST(LevelReaderStreams, AnyFileReadsADeviceOnlyUpToTheLimit) {
   const LevelReport report = InspectLevel(input.bytes, input.fileSize);
   EXPECT_TRUE(report.TooLong());
   EXPECT_FALSE(report.length.has_value());
+}
+
+// A file whose owner holds a write lease (F_SETLEASE): opening it would wait up to
+// the kernel's lease-break time (45 s by default) for the owner to let go. Both
+// readers fail at once with EWOULDBLOCK instead. The lease is held by a child,
+// which ignores the SIGIO that tells it of the open.
+TEST(LevelReaderStreams, LeasedFileFailsAtOnce) {
+  ScratchDirectory scratch;
+  const std::string path = (scratch / "leased.lvl").string();
+  WriteFile(path, ExpectedBytes(PaintedLevel()));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    (void)::signal(SIGIO, SIG_IGN);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const char result = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &result, 1);
+    char byte;
+    (void)!::read(done[0], &byte, 1);  // until the test closes its end
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char result = 'n';
+  (void)!::read(ready[0], &result, 1);
+  ::close(ready[0]);
+  if (result == 'y') {
+    for (const InputKinds kinds : {InputKinds::AnyFile, InputKinds::RegularFilesOnly}) {
+      SCOPED_TRACE(kinds == InputKinds::AnyFile ? "any file" : "regular files only");
+      const auto start = std::chrono::steady_clock::now();
+      const BoundedInput input = ReadAtMost(path, LevelReadLimit, kinds);
+      const auto waited = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(input.errnum, EWOULDBLOCK);
+      EXPECT_TRUE(input.openFailed);
+      EXPECT_LT(waited, std::chrono::seconds(5));
+    }
+  }
+  ::close(done[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(holder, &status, 0), holder);
+  if (result != 'y') GTEST_SKIP() << "cannot take a lease on a file here";
+}
+
+// The reader of streams still waits for a FIFO's writer and reads what it
+// writes, though its open does not wait; whichever of the two comes first.
+TEST(LevelReaderStreams, AnyFileWaitsForAFifosWriter) {
+  ScratchDirectory scratch;
+  const std::string path = (scratch / "f.lvl").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool wrote = fd >= 0 && ::write(fd, "abc", 3) == 3;
+    ::_exit(wrote ? 0 : 1);
+  }
+  // Read in a child under a watchdog, so that a reader left waiting fails the test.
+  const std::string outcome = RunInChild(
+      As::Self,
+      [&]() -> std::string {
+        const BoundedInput input = ReadAtMost(path, LevelReadLimit, InputKinds::AnyFile);
+        if (!input.Ok()) return "not read: errno " + std::to_string(input.errnum);
+        const std::string got(input.bytes.begin(), input.bytes.end());
+        return got == "abc" ? "" : "read \"" + got + "\"";
+      },
+      10);
+  if (outcome != "") ::kill(writer, SIGKILL);  // a writer still waiting for a reader
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(outcome, "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -203,7 +203,21 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, Road::Atomic},
         AccessCase{"a file with a second hard link: both names see the new level",
-                   [] { ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0); }, false, Road::InPlace}),
+                   [] { ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0); }, false, Road::InPlace},
+        AccessCase{"nobody's own 06750 level with a second name, saved by nobody: set-ID bits given back",
+                   [] {
+                     ASSERT_EQ(chown("dir/level.lvl", NobodyUser, NobodyGroup), 0);
+                     ASSERT_EQ(chmod("dir/level.lvl", 06750), 0);
+                     ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0);
+                   },
+                   true, Road::InPlace},
+        AccessCase{"root's 04755 level with file capabilities and a second name, saved by root",
+                   [] {
+                     ASSERT_EQ(chmod("dir/level.lvl", 04755), 0);
+                     Run("setcap cap_net_raw+ep dir/level.lvl");
+                     ASSERT_EQ(link("dir/level.lvl", "dir/other-name.lvl"), 0);
+                   },
+                   false, Road::InPlace}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 // clang-format on
 
@@ -233,6 +247,106 @@ TEST(SaveKeepsAccessLate, OwnerRefusedToTheNewFileGoesInPlace) {
   EXPECT_EQ(ReadFile("Level001.lvl"), ExpectedBytes(Level));
   EXPECT_EQ(Entries("."), std::vector<std::string>{"Level001.lvl"});
 }
+
+// An in-place write that stops part-way is undone, and what the kernel took away
+// at the write is given back too: the owner's set-user-ID bit, and as root the
+// file's capabilities.
+TEST(SaveKeepsAccessLate, UndoneInPlaceWriteGivesBackPrivileges) {
+  const bool root = geteuid() == 0;
+  if (root && !testsupport::RunsQuietly("command -v setcap")) GTEST_SKIP() << "setcap (Debian libcap2-bin) is missing";
+  ScratchDirectory scratch;
+  WorkingDirectory inScratch{scratch.Path()};
+  ResetLevel();
+  const Bytes old = ExpectedBytes(Level);
+  testsupport::WriteFile("Level001.lvl", old);
+  ASSERT_EQ(chmod("Level001.lvl", 04755), 0);
+  if (root) leveleditor::Run("setcap cap_net_raw+ep Level001.lvl");
+  ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);  // the in-place road
+  const Access before = AccessOf("Level001.lvl");
+  SetCell(5, 2, GoldCode);
+  {
+    testing::ArmedFault armed({testing::FaultAt::Write, ENOSPC, 4096, 1});
+    EXPECT_EQ(testing::SaveFailsWith("Level001", 101, "Zu wenig Speicherplatz"), "");
+  }
+  EXPECT_EQ(ReadFile("Level001.lvl"), old);
+  EXPECT_EQ(AccessOf("Level001.lvl"), before);
+}
+
+// A new level gets what any new file gets in its directory, exactly what `touch`
+// gives one beside it: the umask, or the directory's default ACL where it has
+// one, never a mode set afterwards (which would rewrite that ACL's mask and its
+// entry for others). On the unnamed file's road, on the temporary name's road
+// (no unnamed files), and through bindfs, which makes no unnamed files.
+struct NewFileCase {
+  const char* what;
+  const char* defaultAcl;  // given to the directory with setfacl -d -m; null: none
+  mode_t umask;
+  bool unnamedRefused;  // the unnamed files refused by an injected EOPNOTSUPP
+  bool bindfs;          // saved through a bindfs mount of the directory
+  friend void PrintTo(const NewFileCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class NewLevel : public ::testing::TestWithParam<NewFileCase>, protected testing::EditedLevelInScratch {};
+
+TEST_P(NewLevel, GetsWhatTouchGives) {
+  const NewFileCase& c = GetParam();
+  if ((c.defaultAcl != nullptr || c.bindfs) && geteuid() != 0) GTEST_SKIP() << "ACLs and bindfs mounts need root";
+  if (c.defaultAcl != nullptr && !testsupport::RunsQuietly("command -v setfacl")) {
+    GTEST_SKIP() << "setfacl (Debian acl) is not installed";
+  }
+  ASSERT_EQ(mkdir("dir", 0777), 0);
+  ASSERT_EQ(chmod("dir", 0777), 0);
+  if (c.defaultAcl != nullptr) leveleditor::Run(std::string("setfacl -d -m ") + c.defaultAcl + " dir");
+  std::string base = "dir";
+  struct Unmount {
+    bool mounted = false;
+    ~Unmount() {
+      if (mounted) testsupport::RunsQuietly("umount mnt");
+    }
+  } unmount;
+  if (c.bindfs) {
+    if (!testsupport::RunsQuietly("command -v bindfs")) GTEST_SKIP() << "bindfs is not installed";
+    ASSERT_EQ(mkdir("mnt", 0755), 0);
+    if (!testsupport::RunsQuietly("bindfs dir mnt")) GTEST_SKIP() << "bindfs cannot mount here";
+    unmount.mounted = true;
+    base = "mnt";
+  }
+
+  const mode_t umaskBefore = umask(c.umask);
+  const bool touched = testsupport::RunsQuietly("touch " + base + "/touched.lvl");
+  std::string saved;
+  {
+    testing::ArmedFault armed({c.unnamedRefused ? testing::FaultAt::TmpFile : testing::FaultAt::Write, EOPNOTSUPP, 0,
+                               c.unnamedRefused ? -1 : 0});
+    saved = SaveSucceeds(base + "/saved");
+  }
+  umask(umaskBefore);
+  ASSERT_TRUE(touched);
+  EXPECT_EQ(saved, "");
+  EXPECT_EQ(ReadFile("dir/saved.lvl"), edited);
+  EXPECT_EQ(AccessOf("dir/saved.lvl"), AccessOf("dir/touched.lvl"));
+  if (geteuid() == 0) {
+    EXPECT_EQ(NobodyMayRead("dir/saved.lvl"), NobodyMayRead("dir/touched.lvl"));
+  }
+  EXPECT_EQ(Entries("dir"), (std::vector<std::string>{"saved.lvl", "touched.lvl"}));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NewLevel,
+    ::testing::Values(
+        NewFileCase{"umask 022", nullptr, 022, false, false},
+        NewFileCase{"umask 077, no unnamed files", nullptr, 077, true, false},
+        NewFileCase{"a default ACL keeping others out", "u::rw-,g::r--,o::---,u:nobody:r--", 022, false, false},
+        NewFileCase{"a default ACL keeping others out, no unnamed files", "u::rw-,g::r--,o::---,u:nobody:r--", 022,
+                    true, false},
+        NewFileCase{"a default ACL granting nobody, umask 077, no unnamed files", "u::rw-,g::---,o::---,u:nobody:rw-",
+                    077, true, false},
+        NewFileCase{"bindfs, umask 027", nullptr, 027, false, true},
+        NewFileCase{"bindfs, a default ACL keeping others out", "u::rw-,g::r--,o::---,u:nobody:r--", 022, false,
+                    true}),
+    [](const auto& info) { return "row" + std::to_string(info.index); });
+// clang-format on
 
 }  // namespace
 }  // namespace leveleditor

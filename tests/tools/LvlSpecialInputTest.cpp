@@ -1,10 +1,15 @@
 // Inputs that a table of fixed files cannot hold: a file its reader may not open,
 // and a pipe that would never end.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "LvlProcess.h"
 #include "TestLevel.h"
@@ -55,6 +60,52 @@ TEST(LvlSpecialInput, EndlessPipeIsRefusedWithoutReadingItAll) {
     EXPECT_LT(result.inputAccepted, flood.size());
     EXPECT_FALSE(fs::exists(scratch / "out.lvl"));
   }
+}
+
+// A file whose owner holds a write lease on it: lvl check does not wait the
+// kernel's lease-break time (45 s by default) for the owner to let go, but fails at
+// once and says why. The lease is held by a child of the test's, which ignores the
+// SIGIO that tells it of lvl's open.
+TEST(LvlSpecialInput, LeasedFileIsNotWaitedFor) {
+  ScratchDirectory scratch;
+  scratch.Write("leased.lvl", TestLevel::Blank().Bytes());
+  const std::string path = (scratch / "leased.lvl").string();
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    (void)::signal(SIGIO, SIG_IGN);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const char result = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &result, 1);
+    char byte;
+    (void)!::read(done[0], &byte, 1);  // until the test closes its end
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char result = 'n';
+  (void)!::read(ready[0], &result, 1);
+  ::close(ready[0]);
+  if (result == 'y') {
+    const auto start = std::chrono::steady_clock::now();
+    const LvlResult check = RunLvl({"check", "leased.lvl"}, scratch.Path());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err,
+              "lvl: cannot open 'leased.lvl': Resource temporarily unavailable (another program holds a lease on "
+              "it)\n");
+    EXPECT_EQ(check.status, 2);
+    EXPECT_LT(waited, std::chrono::seconds(10));
+  }
+  ::close(done[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(holder, &status, 0), holder);
+  if (result != 'y') GTEST_SKIP() << "cannot take a lease on a file here";
 }
 
 }  // namespace

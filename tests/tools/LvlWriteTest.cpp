@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "LvlProcess.h"
 #include "TestLevel.h"
@@ -119,12 +123,12 @@ TEST(LvlWrite, LimitsHandedDownThroughExec) {
 
 // Targets that are not a file with a name: each reported for what it is, never as
 // "Resource temporarily unavailable". A pipe behind /dev/stdout is not a regular
-// file, which lvl refuses as it refuses FIFOs; a descriptor of a deleted file has
-// no name to save under.
+// file, which lvl refuses as it refuses FIFOs (see NoRegularFileIsRefusedForWhatItIs);
+// a descriptor of a deleted file has no name to save under.
 TEST(LvlWrite, TargetsWithoutANameAreReportedForWhatTheyAre) {
   const InheritedCase cases[] = {
       {"a pipe as /dev/stdout", "(\"$0\" make \"$1\" /dev/stdout; echo \"exit $?\" >&2) | cat", 0,
-       "lvl: cannot write '/dev/stdout': Permission denied\nexit 2\n", false},
+       "lvl: cannot write '/dev/stdout': not a regular file\nexit 2\n", false},
       {"a deleted file's descriptor", "exec 3>deleted.lvl && rm deleted.lvl && exec \"$0\" make \"$1\" /dev/fd/3", 2,
        "lvl: cannot write '/dev/fd/3': No such file or directory\n", false},
   };
@@ -139,6 +143,43 @@ TEST(LvlWrite, TargetsWithoutANameAreReportedForWhatTheyAre) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, c.status);
   }
+}
+
+// An OUT that is a FIFO, a socket or a device is refused without being opened
+// for writing, for what it is: not a regular file. It stays what it was.
+TEST(LvlWrite, NoRegularFileIsRefusedForWhatItIs) {
+  ScratchDirectory scratch;
+  scratch.Write("gold.txt", TestLevel::Blank().Text());
+  ASSERT_EQ(::mkfifo((scratch / "fifo.lvl").c_str(), 0666), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (scratch / "socket.lvl").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const std::string target : {"fifo.lvl", "socket.lvl", "/dev/null"}) {
+    SCOPED_TRACE(target);
+    struct stat before {};
+    ASSERT_EQ(::stat((target.front() == '/' ? fs::path(target) : scratch / target).c_str(), &before), 0);
+    for (const char* command : {"make", "new"}) {
+      SCOPED_TRACE(command);
+      const std::vector<std::string> args = command == std::string("make")
+                                                ? std::vector<std::string>{"make", "gold.txt", target}
+                                                : std::vector<std::string>{"new", "--force", target};
+      const LvlResult result = RunLvl(args, scratch.Path());
+      EXPECT_EQ(result.err, "lvl: cannot write '" + target + "': not a regular file\n");
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.status, 2);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat((target.front() == '/' ? fs::path(target) : scratch / target).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+  }
+  ::close(sock);
 }
 
 // new takes its name with O_EXCL: a planted symbolic link, even a dangling one,

@@ -1,12 +1,10 @@
 #include "CheckedFile.h"
 
-#include <cstring>
-
 namespace leveleditor::lvl {
 
 std::string CheckedFile::ReadFailure() const {
   if (Readable()) return {};
-  return std::string(FailedStep()) + ": " + std::strerror(errnum);
+  return std::string(FailedStep()) + ": " + ReadFailureReason(errnum, openFailed);
 }
 
 CheckedFile CheckFile(std::string_view operand) {

@@ -31,8 +31,10 @@ namespace {
 void Say(CommandOutput& output, const std::string& message) { output.err.append("lvl: ").append(message) += '\n'; }
 
 // The system's reason for a failed write. A short write carries no errno: the
-// device took no more, which is what a full disk does.
+// device took no more, which is what a full disk does. A FIFO, a socket or a
+// device is refused for what it is.
 std::string WriteReason(const EInOutError& error) {
+  if (error.IsNotRegularFile()) return "not a regular file";
   return std::strerror(error.SystemErrno() != 0 ? error.SystemErrno() : ENOSPC);
 }
 
@@ -41,7 +43,8 @@ void ReportWriteFailure(CommandOutput& output, std::string_view operand, const E
 }
 
 void ReportReadFailure(CommandOutput& output, const CheckedFile& file) {
-  Say(output, std::string(file.FailedStep()) + " " + InputName(file.operand) + ": " + std::strerror(file.errnum));
+  Say(output, std::string(file.FailedStep()) + " " + InputName(file.operand) + ": " +
+                  ReadFailureReason(file.errnum, file.openFailed));
 }
 
 // The exit status of a file that a command needs as a valid level.
@@ -130,8 +133,8 @@ int Make(const Invocation& invocation, CommandOutput& output) {
   const std::string& textName = invocation.operands[0];
   const BoundedInput text = ReadOperand(textName, LevelTextReadLimit);
   if (!text.Ok()) {
-    Say(output,
-        std::string(ReadStepName(text.openFailed)) + " " + InputName(textName) + ": " + std::strerror(text.errnum));
+    Say(output, std::string(ReadStepName(text.openFailed)) + " " + InputName(textName) + ": " +
+                    ReadFailureReason(text.errnum, text.openFailed));
     return ExitTrouble;
   }
   const ParsedLevel parsed = ParseLevel(text.bytes);

@@ -69,13 +69,10 @@ bool DragAndDrop(TForm1& form, QMimeData* data) {
 
 }  // namespace
 
-class OpenAndUndoTest : public QObject {
+class OpenAndUndoTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void init() { watchdog_.Arm(); }
-  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
-
   // What the editor starts with for each kind of FILE on its command line.
   void openAtStart_data() {
     QTest::addColumn<QString>("file");       // relative to the scratch directory
@@ -113,7 +110,7 @@ class OpenAndUndoTest : public QObject {
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    CurrentDirectory inside(directory.path());
+    const testsupport::WorkingDirectory inside(directory.path().toStdString());
     QVERIFY(QDir().mkdir(QStringLiteral("d")));
     if (!bytes.isNull()) QVERIFY(WriteAll(file, bytes));
     const QStringList entriesBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -292,9 +289,6 @@ class OpenAndUndoTest : public QObject {
       QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
     }
   }
-
- private:
-  EventLoopWatchdog watchdog_;
 };
 
 int RunOpenAndUndoTests(int argc, char** argv) {

@@ -10,8 +10,9 @@ namespace leveleditor::testsupport {
 // Made under $TMPDIR (or /tmp), readable and searchable by every user so that a
 // child running as another user can reach the files meant for it. Removed even
 // where a test took away write or search rights below it. Benchmarks that write
-// files ask for a tmpfs (/dev/shm), so that the disk's speed does not enter their
-// figures, or for the machine's disk (/var/tmp), for what a user waits for.
+// files, and the test that kills saves at random instants, ask for a tmpfs
+// (/dev/shm), so that the disk's speed does not enter their figures, or for the
+// machine's disk (/var/tmp), for what a user waits for.
 class ScratchDirectory {
  public:
   enum class On { Temporary, Tmpfs, Disk };

@@ -40,15 +40,16 @@ TEST(Subprocess, RunsCodeOfTheTestInTheChild) {
   EXPECT_EQ(result.status, 0);
 }
 
-// A child that keeps its output open and never ends.
+// A child that keeps its output open and never ends. Its deadline leaves a loaded
+// machine time to start the shell and let it print.
 TEST(Subprocess, KillsAChildStillRunningAtTheDeadline) {
   const Clock::time_point start = Clock::now();
-  const SubprocessResult result = RunShell("echo started; exec sleep 60", std::chrono::milliseconds(300));
+  const SubprocessResult result = RunShell("echo started; exec sleep 60", std::chrono::seconds(2));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(result.timedOut);
   EXPECT_EQ(result.status, 128 + SIGKILL);
   EXPECT_EQ(result.out, "started\n");
-  EXPECT_EQ(result.err, "[killed: still running 300 ms after its start]\n");
+  EXPECT_EQ(result.err, "[killed: still running 2000 ms after its start]\n");
 }
 
 // A child that closes its output first and then goes on: the deadline covers its end too.

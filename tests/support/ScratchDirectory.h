@@ -35,6 +35,12 @@ class ScratchDirectory {
   std::filesystem::path path_;
 };
 
+// Makes `directory` (which must not exist yet) and mounts a tmpfs of 16 KiB on it:
+// four pages, a disk that is full after a few small files. Returns "" once it is
+// mounted, else why not, for the test to skip with (only root may mount). The test
+// unmounts it before `scratch` goes.
+std::string MountSmallTmpfs(const std::filesystem::path& directory);
+
 // Makes a directory the current one while it exists, then returns to the previous.
 class WorkingDirectory {
  public:

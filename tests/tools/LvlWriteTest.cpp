@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "LvlProcess.h"
@@ -21,12 +19,8 @@ namespace fs = std::filesystem;
 // A 16 KiB tmpfs holds four pages; a level takes three. With one page left
 // free, no level can be written into it.
 TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   ScratchDirectory scratch;
-  fs::create_directory(scratch / "full");
-  if (::mount("tmpfs", (scratch / "full").c_str(), "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
   const std::string filler(std::size_t{3} * 4096, 'x');
   scratch.Write("full/filler", filler);
   scratch.Write("blank.txt", TestLevel::Blank().Text());

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "FileContents.h"
 #include "LvlProcess.h"
 #include "TestLevel.h"
 
@@ -39,11 +40,7 @@ TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
   EXPECT_EQ(forced.status, 2);
 
   // Nothing of the failed new is left, and the filler is as it was.
-  std::vector<std::string> left;
-  for (const fs::directory_entry& entry : fs::directory_iterator(scratch / "full")) {
-    left.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(left, std::vector<std::string>{"filler"});
+  EXPECT_EQ(testsupport::Entries(scratch / "full"), std::vector<std::string>{"filler"});
   EXPECT_EQ(scratch.Read("full/filler"), filler);
   EXPECT_EQ(::umount((scratch / "full").c_str()), 0);
 }

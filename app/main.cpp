@@ -1,12 +1,13 @@
 // The editor's entry: --help and --version, or the application object, the one
 // editor window and the event loop.
 
-#include <QFile>
 #include <QIcon>
 #include <QMetaObject>
 #include <cstdio>
+#include <string>
 
 #include "InformationOptions.h"
+#include "LevelKeeper.h"
 #include "OpenArguments.h"
 #include "PlatformStartGuard.h"
 #include "TApplication.h"
@@ -48,7 +49,11 @@ int main(int argc, char** argv) {
   // The level is opened before the window shows, so that its first frame holds it;
   // a file that failed is reported once the event loop runs, over the window.
   std::exception_ptr openFailure;
-  if (arguments.file) openFailure = window.OpenAtStart(QFile::decodeName(arguments.file->c_str()));
+  if (arguments.file) openFailure = window.OpenAtStart(*arguments.file);
+  // A start is the blank level (or the file named); levels kept from earlier
+  // sessions wait for Ctrl+Shift+T, and one line says so.
+  const std::string keptNotice = leveleditor::KeptLevelsNotice(leveleditor::KeptLevelDirectoryOfEnvironment());
+  if (!keptNotice.empty()) (void)std::fputs(keptNotice.c_str(), stderr);
   window.show();
   if (openFailure) {
     QMetaObject::invokeMethod(

@@ -15,9 +15,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
   // not be painted underneath first: where the picture lies, that would be a second
   // full-area paint of the same pixels.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // Reached by Tab only: a click paints, as it always did, without taking the focus
-  // or showing the cursor.
-  setFocusPolicy(Qt::TabFocus);
+  // Reached by Tab and by a click, so that keys pressed after painting with the
+  // mouse go to the level (Space paints its cell) rather than to a button.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 TImage::~TImage() = default;
@@ -43,7 +43,7 @@ void TImage::paintEvent(QPaintEvent* event) {
     const QRect part = rect & picture;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
   }
-  if (hasFocus() && exposed.intersects(CursorRect(cursor_))) {
+  if (CursorShown() && exposed.intersects(CursorRect(cursor_))) {
     // A black ring around a white one, seen on every kind's colours.
     const QRect ring = CursorRect(cursor_);
     painter.setBrush(Qt::NoBrush);
@@ -62,11 +62,18 @@ void TImage::SetCursorCell(Cell cell) {
   if (!IsInGrid(cell) || cell == cursor_) return;
   const QRect before = CursorRect(cursor_);
   cursor_ = cell;
-  if (hasFocus()) {
+  if (!hasFocus()) return;
+  if (keyboardInUse_) {
     update(before);
     update(CursorRect(cursor_));
-    AnnounceCursor();
   }
+  AnnounceCursor();
+}
+
+void TImage::SetKeyboardInUse(bool inUse) {
+  if (inUse == keyboardInUse_) return;
+  keyboardInUse_ = inUse;
+  if (hasFocus()) update(CursorRect(cursor_));
 }
 
 void TImage::AnnounceCursor() {
@@ -85,7 +92,16 @@ void TImage::AnnounceCellChanged(Cell cell) {
 
 void TImage::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  update(CursorRect(cursor_));
+  // Reached by the keyboard, the rings show at once; by a click, only once a key
+  // is used here; back in a window made active again, as they were.
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: keyboardInUse_ = true; break;
+    case Qt::MouseFocusReason: keyboardInUse_ = false; break;
+    default: break;
+  }
+  if (keyboardInUse_) update(CursorRect(cursor_));
   AnnounceCursor();
 }
 
@@ -95,6 +111,7 @@ void TImage::focusOutEvent(QFocusEvent* event) {
 }
 
 void TImage::keyPressEvent(QKeyEvent* event) {
+  SetKeyboardInUse(true);
   switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -120,6 +137,7 @@ void TImage::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
+  SetKeyboardInUse(false);
   const QPoint at = event->position().toPoint();
   emit MouseDown(event->button(), event->buttons(), at.x(), at.y());
 }

@@ -25,7 +25,8 @@ class TImage : public QWidget {
   const DrawingSurface* Picture() const { return surface_.get(); }
 
   // The keyboard's cell cursor: drawn over the picture (never into it) while the
-  // area has the focus, and reported to assistive technology as the focused cell.
+  // area has the focus and the keyboard is in use there, and reported to assistive
+  // technology as the focused cell.
   Cell CursorCell() const { return cursor_; }
   void SetCursorCell(Cell cell);
   // Tells assistive technology that a cell's kind changed.
@@ -63,9 +64,16 @@ class TImage : public QWidget {
   // The pixels the cursor covers around a cell: two rings just outside its square.
   static QRect CursorRect(Cell cell);
   void AnnounceCursor();
+  // Whether the cursor's rings are drawn now.
+  bool CursorShown() const { return hasFocus() && keyboardInUse_; }
+  // Shows or hides the rings, as the keyboard or the mouse is used.
+  void SetKeyboardInUse(bool inUse);
 
   std::unique_ptr<DrawingSurface> surface_;
   Cell cursor_{1, 1};
+  // Set by a key, cleared by a press of the mouse: as browsers show focus rings to
+  // keyboard users only, a session with the mouse alone never shows the rings.
+  bool keyboardInUse_ = false;
 };
 
 }  // namespace leveleditor

@@ -1,11 +1,14 @@
 #include "Unit1.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QShortcut>
@@ -21,7 +24,10 @@
 #include "EditorAccessibility.h"
 #include "IoError.h"
 #include "LevelFileFormat.h"
+#include "LevelFileName.h"
 #include "LevelGrid.h"
+#include "LevelKeeper.h"
+#include "LevelNames.h"
 #include "LevelReader.h"
 #include "SaveLevel.h"
 #include "TApplication.h"
@@ -58,21 +64,18 @@ void DrawCaptionOnFrame(QGroupBox* group) {
   }
 }
 
-// The level name that saves a level back to `file`: the name without its ".lvl",
-// or, for a file with another ending, the whole name, so that a save writes
-// file.lvl beside it and never replaces the file itself.
-QString LevelNameForFile(const QString& file) {
-  const QString extension = QString::fromLatin1(LevelFileExtension);
-  return file.endsWith(extension) ? file.chopped(extension.size()) : file;
-}
-
-// The one local file a drag carries, or nothing when it carries anything else.
-std::optional<QString> DroppedFile(const QMimeData* data) {
+// The one local file a drag carries, as the bytes of its name (which the URL
+// holds percent-encoded, valid UTF-8 or not), or nothing when it carries anything
+// else.
+std::optional<std::string> DroppedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  return urls.front().toLocalFile();
+  return QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
+
+// The home folder, in which a level name beginning with "~/" lies.
+std::string HomeFolder() { return QFile::encodeName(QDir::homePath()).toStdString(); }
 
 }  // namespace
 
@@ -110,6 +113,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   Bind(ui_->BSpeichern, &QPushButton::clicked, &TForm1::BSpeichernClick);
   Bind(ui_->BEnde, &QPushButton::clicked, &TForm1::BEndeClick);
 
+  levelName_ = QFile::encodeName(ui_->Edit1->text()).toStdString();
+  keeper_ = new LevelKeeper(
+      KeptLevelDirectoryOfEnvironment(), [this] { return LevelName(); }, this);
+  connect(ui_->Edit1, &QLineEdit::textEdited, keeper_, &LevelKeeper::Changed);
+  // A session that ends (a logout) keeps the unsaved level as a close does.
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(application, &QGuiApplication::commitDataRequest, keeper_, &LevelKeeper::KeepNow);
+  }
+
   BindUndoKeys();
   setAcceptDrops(true);
   PrepareKeyboardAndScreenReaders();
@@ -141,6 +153,9 @@ void TForm1::BindUndoKeys() {
   };
   connect(undo, &QShortcut::activated, this, unlessEditing(&TForm1::Undo));
   connect(redo, &QShortcut::activated, this, unlessEditing(&TForm1::Redo));
+  // As a browser reopens a closed tab; no key of the edit box's.
+  auto* reopen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
+  connect(reopen, &QShortcut::activated, this, [this] { TApplication::RunHandler([this] { ReopenKept(); }); });
 }
 
 void TForm1::PrepareKeyboardAndScreenReaders() {
@@ -173,32 +188,51 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<QString> file = DroppedFile(event->mimeData());
+  const std::optional<std::string> file = DroppedFile(event->mimeData());
   if (!file) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  TApplication::RunHandler([&] { OpenLevel(*file); });
+  TApplication::RunHandler([&] { OpenLevelFile(*file); });
 }
 
-void TForm1::OpenLevel(const QString& file) {
-  const LevelGrid opened = ReadLevelFile(QFile::encodeName(file).toStdString());
+void TForm1::closeEvent(QCloseEvent* event) {
+  keeper_->KeepNow();
+  QWidget::closeEvent(event);
+}
+
+void TForm1::OpenLevel(const QString& file) { OpenLevelFile(QFile::encodeName(file).toStdString()); }
+
+void TForm1::OpenLevelFile(const std::string& file) {
+  LevelGrid opened;
+  try {
+    opened = ReadLevelFile(file);
+  } catch (const EInOutError& error) {
+    throw EOpenFailure(error, file);
+  }
+  keeper_->SetAside();
   history_.BeginStep();
   ReplaceLevel(opened);
   ChangeLevelName(LevelNameForFile(file));
   history_.EndStep();
+  keeper_->SetReference();
 }
 
 std::exception_ptr TForm1::OpenAtStart(const QString& file) {
+  return OpenAtStart(QFile::encodeName(file).toStdString());
+}
+
+std::exception_ptr TForm1::OpenAtStart(const std::string& file) {
   std::exception_ptr failure;
   try {
-    OpenLevel(file);
+    OpenLevelFile(file);
   } catch (const EInOutError& error) {
     if (error.ErrorCode() == ErrorFileNotFound) {
-      ui_->Edit1->setText(LevelNameForFile(file));
+      SetLevelName(LevelNameForFile(file));
     } else {
       failure = std::current_exception();
+      SetLevelName(QFile::encodeName(FirstFreeDefaultName()).toStdString());
     }
   }
   // The level the editor starts with is where undo stops.
@@ -206,14 +240,33 @@ std::exception_ptr TForm1::OpenAtStart(const QString& file) {
   return failure;
 }
 
+void TForm1::ReopenKept() {
+  std::optional<KeptLevel> kept = keeper_->TakeNewest();
+  if (!kept) {
+    QApplication::beep();
+    return;
+  }
+  EndKeyStroke();
+  keeper_->SetAside();
+  history_.BeginStep();
+  ReplaceLevel(kept->grid);
+  ChangeLevelName(kept->name);
+  history_.EndStep();
+  StepEnded();
+}
+
+void TForm1::StepEnded() { keeper_->Changed(); }
+
 void TForm1::Undo() {
   EndKeyStroke();
   if (const EditStep* step = history_.Undo()) ApplyStep(*step, false);
+  StepEnded();
 }
 
 void TForm1::Redo() {
   EndKeyStroke();
   if (const EditStep* step = history_.Redo()) ApplyStep(*step, true);
+  StepEnded();
 }
 
 QRect TForm1::RestoreCell(Cell cell, CellCode code) {
@@ -234,9 +287,20 @@ void TForm1::ReplaceLevel(const LevelGrid& grid) {
   ui_->Image1->update(drawn);
 }
 
-void TForm1::ChangeLevelName(const QString& name) {
-  history_.RecordName(ui_->Edit1->text().toStdString(), name.toStdString());
-  ui_->Edit1->setText(name);
+void TForm1::ChangeLevelName(const std::string& name) {
+  history_.RecordName(LevelName(), name);
+  SetLevelName(name);
+}
+
+void TForm1::SetLevelName(const std::string& name) {
+  levelName_ = name;
+  ui_->Edit1->setText(QFile::decodeName(QByteArray::fromStdString(name)));
+}
+
+std::string TForm1::LevelName() const {
+  const QString shown = ui_->Edit1->text();
+  if (shown == QFile::decodeName(QByteArray::fromStdString(levelName_))) return levelName_;
+  return QFile::encodeName(shown).toStdString();
 }
 
 void TForm1::ApplyStep(const EditStep& step, bool forward) {
@@ -249,12 +313,13 @@ void TForm1::ApplyStep(const EditStep& step, bool forward) {
     }
   }
   ui_->Image1->update(drawn);
-  if (step.name) ui_->Edit1->setText(QString::fromStdString(forward ? step.name->after : step.name->before));
+  if (step.name) SetLevelName(forward ? step.name->after : step.name->before);
 }
 
 void TForm1::FormCreate() {
   ResetLevel();
   DrawWalls(ui_->Image1->Canvas(), Level);
+  keeper_->SetReference();
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, Qt::MouseButtons, int X, int Y) {
@@ -274,13 +339,21 @@ void TForm1::Image1MouseUp(Qt::MouseButton, Qt::MouseButtons Buttons, int, int) 
   // Paints nothing; once the left button is up, the stroke is over, and once every
   // button is, so is the step.
   if (!(Buttons & Qt::LeftButton)) strokeCell_.reset();
-  if (Buttons == Qt::NoButton) history_.EndStep();
+  if (Buttons == Qt::NoButton) {
+    history_.EndStep();
+    StepEnded();
+  }
 }
 
-void TForm1::BSpeichernClick() { SaveLevel(QFile::encodeName(ui_->Edit1->text()).toStdString()); }
+void TForm1::BSpeichernClick() {
+  const std::string name = LevelName();
+  WriteLevelFile(LevelFilePath(name, HomeFolder()), Level);
+  keeper_->Saved(name);
+}
 
 void TForm1::BEndeClick() {
-  // Ends the event loop at once; nothing is saved and nothing is asked.
+  // Ends the event loop at once; nothing is asked, and an unsaved level is kept.
+  keeper_->KeepNow();
   QCoreApplication::exit(0);
 }
 
@@ -293,6 +366,7 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
     ApplyKind();
     PaintCell(from);
     history_.EndStep();
+    StepEnded();
     return;
   }
   Cell to = from;
@@ -332,6 +406,7 @@ void TForm1::EndKeyStroke() {
   if (!keyStroke_) return;
   keyStroke_ = false;
   history_.EndStep();
+  StepEnded();
 }
 
 void TForm1::UpdateKindTabStop() {

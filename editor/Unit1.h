@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "EditHistory.h"
 #include "GridGeometry.h"
@@ -21,6 +22,8 @@ class TForm1;
 
 namespace leveleditor {
 
+class LevelKeeper;
+
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -32,15 +35,24 @@ class TForm1 : public QWidget {
   // Opens the level file named `file` in place of the level being edited, as one
   // step that undo takes back: the grid takes its cells, the picture shows them as
   // if each had been painted, and Edit1 the name that saves it back to `file`.
-  // Throws EInOutError when the file cannot be read or is no level, and then
-  // changes nothing.
+  // Throws EOpenFailure (LevelNames.h) when the file cannot be read or is no
+  // level, and then changes nothing. An unsaved level it replaces stays kept.
   void OpenLevel(const QString& file);
+  // The same for a file named by its bytes, which need be no valid UTF-8: the
+  // level then saves back to exactly that file while its name is not edited.
+  void OpenLevelFile(const std::string& file);
   // Opens the level named on the command line, before the window is shown. A file
   // that does not exist yet in an existing directory gives the blank level under
   // its name, as a text editor starts a new file. Returns the error of a file that
   // could not be opened, to be reported once the window shows: the level is then
-  // the blank one under "Level001", so that no save can replace that file.
+  // the blank one under the first free name of Level001, Level002, ..., so that no
+  // save can replace that file or another level.
+  std::exception_ptr OpenAtStart(const std::string& file);
   std::exception_ptr OpenAtStart(const QString& file);
+
+  // Ctrl+Shift+T: opens the newest kept level that no running editor holds, under
+  // its name, as one step; again, the one kept before it.
+  void ReopenKept();
 
   // Takes back the latest step, or does the latest undone one again.
   void Undo();
@@ -54,6 +66,8 @@ class TForm1 : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Closing the window keeps an unsaved level, as "Ende" does.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Event handlers, bound to the controls in the constructor.
@@ -69,7 +83,7 @@ class TForm1 : public QWidget {
   void BSpeichernClick();
   void BEndeClick();
 
-  // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo.
+  // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; Ctrl+Shift+T reopens a kept level.
   void BindUndoKeys();
   // The drawing area as the last stop of the Tab key, and the names and
   // descriptions screen readers read.
@@ -93,7 +107,14 @@ class TForm1 : public QWidget {
   // change into the open step.
   void ReplaceLevel(const LevelGrid& grid);
   // Sets the level name, recording the change into the open step.
-  void ChangeLevelName(const QString& name);
+  void ChangeLevelName(const std::string& name);
+  // Shows a level name given as bytes in Edit1, remembering the bytes.
+  void SetLevelName(const std::string& name);
+  // The level name as bytes: those last set while Edit1 still shows them, else
+  // Edit1's text.
+  std::string LevelName() const;
+  // A step ended: the level is kept, if it is unsaved, within a second.
+  void StepEnded();
   // Ends a keyboard stroke that is going on.
   void EndKeyStroke();
   // Applies an undone or redone step to the grid, the picture and Edit1.
@@ -115,6 +136,11 @@ class TForm1 : public QWidget {
   // Whether a Shift+arrow stroke of the keyboard is going on: it is one step, and
   // ends when Shift is let go.
   bool keyStroke_ = false;
+  // The bytes of the level name last set by the program (an opened file's name
+  // need be no valid UTF-8, which Edit1 cannot show exactly).
+  std::string levelName_;
+  // Keeps the unsaved level for a later start.
+  LevelKeeper* keeper_ = nullptr;
 };
 
 // The program's one editor window, while it exists.

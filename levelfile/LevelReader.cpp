@@ -9,6 +9,7 @@
 
 #include "FileDescriptor.h"
 #include "IoError.h"
+#include "LevelFault.h"
 #include "ObjectKind.h"
 #include "SystemCalls.h"
 
@@ -98,13 +99,13 @@ LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std:
 
 LevelGrid ReadLevelFile(const std::string& path) {
   BoundedInput input = ReadAtMost(path, LevelReadLimit, InputKinds::RegularFilesOnly);
-  if (input.notRegularFile) throw EInOutError(ErrorAccessDenied);
+  if (input.notRegularFile) throw ELevelFileError(ErrorAccessDenied, "keine gewöhnliche Datei");
   if (input.errnum == ENOENT) throw EInOutError(MissingFileError(path), ENOENT);
   if (input.errnum != 0) throw EInOutError::FromErrno(input.errnum);
 
   LevelReport report = InspectLevel(input.bytes, input.fileSize);
-  if (report.TooShort()) throw EInOutError(ErrorReadPastEnd);
-  if (!report.Valid()) throw EInOutError(ErrorInvalidNumber);
+  if (report.TooShort()) throw ELevelFileError(ErrorReadPastEnd, DescribeLevelFault(report));
+  if (!report.Valid()) throw ELevelFileError(ErrorInvalidNumber, DescribeLevelFault(report));
   return std::move(*report.grid);
 }
 

@@ -83,7 +83,8 @@ LevelReport InspectLevel(std::span<const std::uint8_t> bytes, std::optional<std:
 // does not exist, 3 when a directory on the way does not, 5 when it may not be
 // read or is no regular file, 100 when it is shorter than a level, 106 when it is
 // longer or holds a code that no kind has, and the errno's number for any other
-// failure.
+// failure. A file that was looked at and is no level throws ELevelFileError
+// (LevelFault.h), which tells the fault.
 LevelGrid ReadLevelFile(const std::string& path);
 
 }  // namespace leveleditor

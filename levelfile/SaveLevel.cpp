@@ -2,6 +2,7 @@
 
 #include "FileContentsWriter.h"
 #include "LevelFileFormat.h"
+#include "LevelFileName.h"
 
 namespace leveleditor {
 
@@ -9,8 +10,6 @@ void WriteLevelFile(const std::string& path, const LevelGrid& grid) { ReplaceFil
 
 void CreateLevelFile(const std::string& path, const LevelGrid& grid) { CreateFileContents(path, EncodeLevel(grid)); }
 
-void SaveLevel(const std::string& levelName) {
-  ReplaceFileContents(levelName + LevelFileExtension, EncodeLevel(Level));
-}
+void SaveLevel(const std::string& levelName) { ReplaceFileContents(LevelFilePath(levelName, {}), EncodeLevel(Level)); }
 
 }  // namespace leveleditor

@@ -14,9 +14,9 @@ void WriteLevelFile(const std::string& path, const LevelGrid& grid);
 // that has that name. Throws EInOutError.
 void CreateLevelFile(const std::string& path, const LevelGrid& grid);
 
-// Writes the program-wide level to levelName + ".lvl". The name is used as typed:
-// relative to the current directory unless it holds one, an empty name saves to
-// ".lvl". Throws EInOutError; the level itself is never changed.
+// Writes the program-wide level to the file of a level name (LevelFilePath, with
+// no home folder for "~/"): levelName + ".lvl", relative to the current directory
+// unless it holds one. Throws EInOutError; the level itself is never changed.
 void SaveLevel(const std::string& levelName);
 
 }  // namespace leveleditor

@@ -682,8 +682,12 @@ class EditorWindowTest : public WatchedTest {
 // keyboard and accessibility, in KeyboardAndAccessibilityTest.cpp.
 int RunOpenAndUndoTests(int argc, char** argv);
 int RunKeyboardAndAccessibilityTests(int argc, char** argv);
+int RunNothingLostTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
+  // Unsaved levels the windows keep go to a folder of this run's own.
+  const QTemporaryDir stateHome;
+  if (!stateHome.isValid() || !qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()))) return 1;
   TApplication application(argc, argv);
   int status = 0;
   {
@@ -696,6 +700,7 @@ int main(int argc, char** argv) {
   }
   status |= RunOpenAndUndoTests(argc, argv);
   status |= RunKeyboardAndAccessibilityTests(argc, argv);
+  status |= RunNothingLostTests(argc, argv);
   return status;
 }
 

@@ -75,29 +75,43 @@ class OpenAndUndoTest : public WatchedTest {
  private slots:
   // What the editor starts with for each kind of FILE on its command line.
   void openAtStart_data() {
-    QTest::addColumn<QString>("file");       // relative to the scratch directory
-    QTest::addColumn<QByteArray>("bytes");   // what is there; null: nothing
-    QTest::addColumn<bool>("opens");         // the grid becomes the painted level
-    QTest::addColumn<QString>("levelName");  // in Edit1 afterwards
-    QTest::addColumn<QString>("report");     // the error box's text, if any
+    QTest::addColumn<QString>("file");        // relative to the scratch directory
+    QTest::addColumn<QByteArray>("bytes");    // what is there; null: nothing
+    QTest::addColumn<bool>("opens");          // the grid becomes the painted level
+    QTest::addColumn<QString>("levelName");   // in Edit1 afterwards
+    QTest::addColumn<QString>("report");      // the error box's text, if any
+    QTest::addColumn<QStringList>("levels");  // other level files there before
 
     const QByteArray level = PaintedLevel().FileBytes();
     QByteArray badCode = level;
     badCode[qsizetype{4} * 100] = 7;
     // clang-format off
-    QTest::newRow("level") << "a.lvl" << level << true << "a.lvl" << "";
-    QTest::newRow("level in a folder") << "d/a.lvl" << level << true << "d/a.lvl" << "";
-    QTest::newRow("other ending") << "a.dat" << level << true << "a.dat.lvl" << "";
-    QTest::newRow("new file") << "neu.lvl" << QByteArray() << false << "neu.lvl" << "";
+    const QStringList none;
+    QTest::newRow("level") << "a.lvl" << level << true << "a.lvl" << "" << none;
+    QTest::newRow("level in a folder") << "d/a.lvl" << level << true << "d/a.lvl" << "" << none;
+    QTest::newRow("other ending") << "a.dat" << level << true << "a.dat.lvl" << "" << none;
+    QTest::newRow("new file") << "neu.lvl" << QByteArray() << false << "neu.lvl" << "" << none;
     QTest::newRow("missing folder") << "fehlt/a.lvl" << QByteArray() << false << "Level001.lvl"
-                                    << "Ungültiger Dateiname.";
+                                    << "Ungültiger Dateiname.\nDatei: fehlt/a.lvl." << none;
     QTest::newRow("too short") << "a.lvl" << level.left(10879) << false << "Level001.lvl"
-                               << "Versuch hinter dem Dateiende zu lesen.";
+                               << "Versuch hinter dem Dateiende zu lesen.\na.lvl: 10879 Bytes; ein Level hat 10880."
+                               << none;
     QTest::newRow("too long") << "a.lvl" << level + '\0' << false << "Level001.lvl"
-                              << "Ungültige numerische Eingabe.";
+                              << "Ungültige numerische Eingabe.\na.lvl: 10881 Bytes; ein Level hat 10880." << none;
     QTest::newRow("unknown code") << "a.lvl" << badCode << false << "Level001.lvl"
-                                  << "Ungültige numerische Eingabe.";
-    QTest::newRow("folder") << "d" << QByteArray() << false << "Level001.lvl" << "Dateizugriff verweigert.";
+                                  << "Ungültige numerische Eingabe.\n"
+                                     "a.lvl: Zelle Spalte 32, Zeile 1: unbekannter Code 7." << none;
+    QTest::newRow("folder") << "d" << QByteArray() << false << "Level001.lvl"
+                            << "Dateizugriff verweigert.\nd: keine gewöhnliche Datei." << none;
+    // A file that is no level, named as the default level: the level takes the
+    // first free name, so that a save replaces neither that file nor another level.
+    QTest::newRow("bad Level001") << "Level001.lvl" << QByteArray("text\n") << false << "Level002.lvl"
+                                  << "Versuch hinter dem Dateiende zu lesen.\n"
+                                     "Level001.lvl: 5 Bytes; ein Level hat 10880." << none;
+    QTest::newRow("bad file, 001 and 002 taken") << "a.lvl" << QByteArray("text\n") << false << "Level003.lvl"
+                                                 << "Versuch hinter dem Dateiende zu lesen.\n"
+                                                    "a.lvl: 5 Bytes; ein Level hat 10880."
+                                                 << QStringList{"Level001.lvl", "Level002.lvl", "Level004.lvl"};
     // clang-format on
   }
 
@@ -107,12 +121,14 @@ class OpenAndUndoTest : public WatchedTest {
     QFETCH(bool, opens);
     QFETCH(QString, levelName);
     QFETCH(QString, report);
+    QFETCH(QStringList, levels);
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
     const testsupport::WorkingDirectory inside(directory.path().toStdString());
     QVERIFY(QDir().mkdir(QStringLiteral("d")));
     if (!bytes.isNull()) QVERIFY(WriteAll(file, bytes));
+    for (const QString& other : levels) QVERIFY(WriteAll(other, PaintedLevel().FileBytes()));
     const QStringList entriesBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     Window w;
@@ -133,6 +149,7 @@ class OpenAndUndoTest : public WatchedTest {
     QCOMPARE(watcher.seen.size(), 0);
     QCOMPARE(ReadAll(levelName), (opens ? PaintedLevel() : ExpectedGrid()).FileBytes());
     if (!bytes.isNull() && levelName != file) QCOMPARE(ReadAll(file), bytes);
+    for (const QString& other : levels) QCOMPARE(ReadAll(other), PaintedLevel().FileBytes());
   }
 
   // A drop opens one local level file; anything else is refused and changes
@@ -151,7 +168,8 @@ class OpenAndUndoTest : public WatchedTest {
                                  << false << "";
     QTest::newRow("text") << QList<QUrl>{} << "a.lvl" << false << false << "";
     QTest::newRow("not a level") << QList<QUrl>{QUrl(QStringLiteral("short.lvl"))} << "" << true << false
-                                 << "Versuch hinter dem Dateiende zu lesen.";
+                                 << "Versuch hinter dem Dateiende zu lesen.\n"
+                                    "%1/short.lvl: 100 Bytes; ein Level hat 10880.";
   }
 
   void drop() {
@@ -188,7 +206,8 @@ class OpenAndUndoTest : public WatchedTest {
     QCOMPARE(DragAndDrop(w.form, data), accepted);
     delete data;
 
-    QCOMPARE(watcher.seen.isEmpty() ? QString() : watcher.seen.front().text, report);
+    QCOMPARE(watcher.seen.isEmpty() ? QString() : watcher.seen.front().text,
+             report.isEmpty() ? report : report.arg(scratch.path()));
     QVERIFY(SameLevel(CurrentLevel(), opens ? PaintedLevel() : before));
     QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
     QCOMPARE(w.edit->text(), opens ? scratch.filePath(QStringLiteral("a")) : QStringLiteral("Level001"));

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "FileContents.h"
+#include "IoError.h"
 #include "LevelFileFormat.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
@@ -77,10 +78,24 @@ TEST_F(SaveLevelTest, NegativeAndLargeCodesAreLittleEndianTwosComplement) {
   EXPECT_TRUE(DecodeLevel(std::span<const std::uint8_t, LevelFileSize>(file.data(), LevelFileSize)) == grid);
 }
 
-TEST_F(SaveLevelTest, EmptyNameSavesToDotLvl) {
-  SaveLevel("");
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{".lvl"}));
-  EXPECT_EQ(ReadFile(".lvl"), ExpectedBytes(Level));
+TEST_F(SaveLevelTest, NamesOfNoFileAreRefusedAndWriteNothing) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  for (const char* name : {"", "sub/", "./"}) {
+    try {
+      SaveLevel(name);
+      ADD_FAILURE() << "the name '" << name << "' was saved";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), ErrorPathNotFound) << "name '" << name << "'";
+    }
+  }
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"sub"}));
+  EXPECT_TRUE(Entries("sub").empty());
+}
+
+TEST_F(SaveLevelTest, ANameEndingInLvlIsThatFile) {
+  SaveLevel("Doppelt.lvl");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"Doppelt.lvl"}));
+  EXPECT_EQ(ReadFile("Doppelt.lvl"), ExpectedBytes(Level));
 }
 
 TEST_F(SaveLevelTest, NameIsUsedAsTypedIncludingSpacesAndSubdirectories) {

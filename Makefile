@@ -29,8 +29,8 @@ run: build
 
 # The fast loop while working: builds the normal build (with the benchmarks, which
 # it does not run) and runs its unit and in-process suites (the model, the level
-# file, lvl, the editor window on Qt's offscreen platform, the program's start
-# without a display), then prints how long it took. Left out: the tests of
+# file, the kept levels, lvl, the editor window on Qt's offscreen platform, the
+# program's start without a display), then prints how long it took. Left out: the tests of
 # tests/e2e (ctest label e2e: the installed program on real display servers,
 # desktop files, thumbnails, Debian packages), the sanitizer build, the fuzz
 # targets and the static checks, all of which `make test` runs. From a warm build

@@ -111,7 +111,6 @@ void TImage::focusOutEvent(QFocusEvent* event) {
 }
 
 void TImage::keyPressEvent(QKeyEvent* event) {
-  SetKeyboardInUse(true);
   switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -124,6 +123,8 @@ void TImage::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // The keys of the cursor show it; a modifier alone (the Ctrl of Ctrl+Z) does not.
+      SetKeyboardInUse(true);
       emit KeyDown(event->key(), event->modifiers());
       event->accept();
       return;

@@ -71,8 +71,9 @@ class TImage : public QWidget {
 
   std::unique_ptr<DrawingSurface> surface_;
   Cell cursor_{1, 1};
-  // Set by a key, cleared by a press of the mouse: as browsers show focus rings to
-  // keyboard users only, a session with the mouse alone never shows the rings.
+  // Set by a key of the cursor, cleared by a press of the mouse: as browsers show
+  // focus rings to keyboard users only, a session with the mouse alone never shows
+  // the rings.
   bool keyboardInUse_ = false;
 };
 

@@ -279,6 +279,8 @@ class Run:
             subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
             self.display = server(self.tmp)
             self.lvl = os.path.join(prefix, "bin", "lvl")
+            # Unsaved levels that the editors keep go to a folder of this run's own.
+            self.display.env["XDG_STATE_HOME"] = self.workdir("state")
         except BaseException:
             shutil.rmtree(self.tmp, ignore_errors=True)
             raise
@@ -629,6 +631,166 @@ def main():
         status = e.wait_exit()
         check(status == 0, "exit status 0", status)
 
+    def lvl_render(path):
+        """The grid's pixels as lvl render draws the level file at `path`."""
+        render = os.path.join(run.tmp, "render.ppm")
+        subprocess.run([run.lvl, "render", path, render], check=True)
+        with open(render, "rb") as f:
+            return Screenshot.from_ppm(f.read()).raw
+
+    def kept_files(state):
+        folder = os.path.join(state, "leveleditor")
+        return sorted(n for n in os.listdir(folder) if n.endswith(".kept")) if os.path.isdir(folder) else []
+
+    def file_bytes(path):
+        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == 10880, PATIENCE)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def mouse_then_space():
+        """Painting with the mouse shows no cursor: the window is what lvl render
+        draws of the saved level. Space then paints the cursor's cell, the clicked
+        one moved by an arrow, and never presses "Ende"."""
+        folder = run.workdir("space")
+        run.editor = Editor(run.display, run.program, folder)
+        e = run.editor
+        e.first_painted()
+        paint_kind(e, GOLD)
+        e.click(205, 105)  # cell (20, 10)
+        painted = blank_level()
+        painted[20, 10] = GOLD
+        expect_squares(e, [((20, 10), GOLD)])
+        e.click(*SAVE)
+        check(file_bytes(os.path.join(folder, "Level001.lvl")) == level_bytes(painted), "the click saved",
+              "other bytes")
+        e.click(205, 105)  # the focus back in the level, as a user paints on
+        e.move_to(*REST)
+        e.settle()
+        shown = e.area_picture(run.display.screenshot())
+        expected = lvl_render(os.path.join(folder, "Level001.lvl"))
+        check(shown == expected, "the window's picture equal to lvl render's, no cursor",
+              f"{sum(a != b for a, b in zip(shown, expected))} differing bytes")
+        run.display.key("Right")
+        run.display.key("space")
+        painted[21, 10] = GOLD
+        check(e.process.poll() is None, "the editor still running after Space", "it ended")
+        os.remove(os.path.join(folder, "Level001.lvl"))
+        e.click(*SAVE)  # the focus leaves the level, and the cursor with it
+        check(file_bytes(os.path.join(folder, "Level001.lvl")) == level_bytes(painted), "the click and Space saved",
+              "other bytes")
+        expect_squares(e, [((20, 10), GOLD), ((21, 10), GOLD)])
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
+    def ende_then_reopen():
+        """Paint, name, "Ende": the next start is blank; Ctrl+Shift+T brings the
+        level back under its name, and "Speichern" writes it; then nothing is kept."""
+        folder, state = run.workdir("reopen"), run.workdir("reopen-state")
+        run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state})
+        e = run.editor
+        e.first_painted()
+        paint_kind(e, SNAKE)
+        e.drag((105, 305), (205, 305))  # cells (10, 30) to (20, 30)
+        stroke = [((c, 30), SNAKE) for c in range(10, 21)]
+        expect_squares(e, stroke)
+        e.type_level_name("Level042")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+        check(len(kept_files(state)) == 1, "one kept level after Ende", kept_files(state))
+
+        run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state})
+        e = run.editor
+        e.move_to(*REST)
+        e.first_painted()
+        expect_squares(e, [((c, 30), EMPTY) for c in range(10, 21)])
+        run.display.key("ctrl+shift+t")
+        expect_squares(e, stroke)
+        e.click(*SAVE)
+        painted = blank_level()
+        for c in range(10, 21):
+            painted[c, 30] = SNAKE
+        check(file_bytes(os.path.join(folder, "Level042.lvl")) == level_bytes(painted), "Level042.lvl saved",
+              sorted(os.listdir(folder)))
+        check(wait_until(lambda: not kept_files(state), PATIENCE), "nothing kept after the save", kept_files(state))
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+        check(not kept_files(state), "nothing kept after Ende of a saved level", kept_files(state))
+
+    def kill_then_reopen():
+        """Paint, a kill -9 once the level is kept: the next start brings it back."""
+        folder, state = run.workdir("killed"), run.workdir("killed-state")
+        run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state})
+        e = run.editor
+        e.first_painted()
+        paint_kind(e, GOLD)
+        e.drag((305, 105), (305, 205))  # cells (30, 10) to (30, 20)
+        stroke = [((30, r), GOLD) for r in range(10, 21)]
+        expect_squares(e, stroke)
+        check(wait_until(lambda: kept_files(state), PATIENCE), "the level kept within a second", "nothing kept")
+        e.kill()
+        run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state})
+        e = run.editor
+        e.move_to(*REST)
+        e.first_painted()
+        run.display.key("ctrl+shift+t")
+        expect_squares(e, stroke)
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
+    def failed_open_never_replaces():
+        """A file that is no level, where Level001.lvl exists: after the box,
+        "Speichern" writes Level002.lvl and leaves both files alone."""
+        folder = run.workdir("no-surprise")
+        first = blank_level()
+        first[3, 3] = GOLD
+        with open(os.path.join(folder, "Level001.lvl"), "wb") as f:
+            f.write(level_bytes(first))
+        with open(os.path.join(folder, "kaputt.lvl"), "wb") as f:
+            f.write(b"text\n")
+        run.editor = Editor(run.display, run.program, folder, args=["kaputt.lvl"], activate=False)
+        e = run.editor
+        boxes = run.display.windows(e.process.pid, "leveleditor")
+        check(boxes, "a message box titled leveleditor", "no such window")
+        run.display.activate(boxes[0])
+        run.display.key("Return")
+        gone = wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
+        check(gone, "the box closed by the Return key", "it is still open")
+        run.display.activate(e.window)
+        e.move_to(*REST)
+        e.first_painted()
+        e.click(*SAVE)
+        check(file_bytes(os.path.join(folder, "Level002.lvl")) == level_bytes(blank_level()),
+              "the blank level saved as Level002.lvl", sorted(os.listdir(folder)))
+        with open(os.path.join(folder, "Level001.lvl"), "rb") as f:
+            check(f.read() == level_bytes(first), "Level001.lvl unchanged", "it changed")
+        with open(os.path.join(folder, "kaputt.lvl"), "rb") as f:
+            check(f.read() == b"text\n", "kaputt.lvl unchanged", "it changed")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
+    def names_as_meant():
+        """A name ending in .lvl is that file; an empty name is refused with the box."""
+        folder = run.workdir("names")
+        run.editor = Editor(run.display, run.program, folder)
+        e = run.editor
+        e.first_painted()
+        e.type_level_name("Doppelt.lvl")
+        e.click(*SAVE)
+        file_bytes(os.path.join(folder, "Doppelt.lvl"))
+        check(sorted(os.listdir(folder)) == ["Doppelt.lvl"], "Doppelt.lvl alone", sorted(os.listdir(folder)))
+        e.type_level_name("")
+        e.click(*SAVE)
+        boxes = run.display.windows(e.process.pid, "leveleditor")
+        check(boxes, "a message box titled leveleditor for the empty name", "no such window")
+        run.display.activate(boxes[0])
+        run.display.key("Return")
+        check(wait_until(lambda: not run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE),
+              "the box closed by the Return key", "it is still open")
+        check(sorted(os.listdir(folder)) == ["Doppelt.lvl"], "nothing written for the empty name",
+              sorted(os.listdir(folder)))
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     started = time.monotonic()
     try:
         for name, body in (("start picture and size", start),
@@ -652,7 +814,12 @@ def main():
                            ("painting from the keyboard", keyboard_painting),
                            ("closing the window ends with status 0", closing_window_ends_with_zero),
                            ("window identity for desktops", identity_for_desktops),
-                           ("doubled scale stays exact", doubled_scale_stays_exact)):
+                           ("doubled scale stays exact", doubled_scale_stays_exact),
+                           ("mouse painting shows no cursor, then Space paints", mouse_then_space),
+                           ("Ende keeps the level, Ctrl+Shift+T brings it back", ende_then_reopen),
+                           ("kill -9 keeps the level", kill_then_reopen),
+                           ("a failed open never replaces a level", failed_open_never_replaces),
+                           ("names as a user means them", names_as_meant)):
             run.check(name, body)
             if run.failed and body is start:
                 break  # without a started editor the other checks say nothing

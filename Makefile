@@ -34,8 +34,8 @@ run: build
 # tests/e2e (ctest label e2e: the installed program on real display servers,
 # desktop files, thumbnails, Debian packages), the sanitizer build, the fuzz
 # targets and the static checks, all of which `make test` runs. From a warm build
-# on two cores, with other builds running beside it, it printed 60 s and 49 s in
-# two runs.
+# on two cores, with other builds running beside it, it printed 60 s, 49 s and
+# 83 s in three runs (the last with 336 tests and a load average of 7).
 check: deps
 	@start=$$(date +%s); \
 	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) $(BUILD_OPTIONS) >/dev/null && \

@@ -13,7 +13,7 @@ WERROR ?= ON
 
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLEVELEDITOR_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-fast test-tidy test-sanitize bench fuzz install package reproducible tidy clean
+.PHONY: all deps build run check test test-normal test-tidy test-sanitize bench fuzz install package reproducible tidy clean
 
 all: build
 
@@ -27,15 +27,35 @@ build: deps
 run: build
 	$(BUILD_DIR)/app/leveleditor
 
-# The whole suite: a short fuzz run of lvl's readers, the normal build's tests, the
-# checks of .clang-tidy over all sources, then the same tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. The normal build then compiles
-# the benchmarks too (without running them), so that they keep building.
-test: test-fuzz test-fast test-tidy test-sanitize
-test test-fast test-tidy: BUILD_OPTIONS = -DLEVELEDITOR_BUILD_BENCH=ON
+# The fast loop while working: builds the normal build (with the benchmarks, which
+# it does not run) and runs its unit and in-process suites (the model, the level
+# file, the kept levels, lvl, the editor window on Qt's offscreen platform, the
+# program's start without a display), then prints how long it took. Left out: the tests of
+# tests/e2e (ctest label e2e: the installed program on real display servers,
+# desktop files, thumbnails, Debian packages), the sanitizer build, the fuzz
+# targets and the static checks, all of which `make test` runs. From a warm build
+# on two cores, with other builds running beside it, it printed 60 s, 49 s and
+# 83 s in three runs (the last with 336 tests and a load average of 7).
+check: deps
+	@start=$$(date +%s); \
+	$(CMAKE_CONFIGURE) -B $(BUILD_DIR) $(BUILD_OPTIONS) >/dev/null && \
+	cmake --build $(BUILD_DIR) -j $(JOBS) && \
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE '^e2e$$'; \
+	status=$$?; \
+	echo "make check: $$(($$(date +%s) - start)) s"; \
+	exit $$status
 
-test-fast: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+# The whole suite, `make check` first: a short fuzz run of lvl's readers, the rest
+# of the normal build's tests, the checks of .clang-tidy over all sources, then the
+# same tests again under AddressSanitizer and UndefinedBehaviorSanitizer. The normal
+# build then compiles the benchmarks too (without running them), so that they keep
+# building.
+test: check test-fuzz test-normal test-tidy test-sanitize
+test check test-normal test-tidy: BUILD_OPTIONS = -DLEVELEDITOR_BUILD_BENCH=ON
+
+# The normal build's whole suite: `make check`, then the tests labelled e2e.
+test-normal: check
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L '^e2e$$'
 
 test-sanitize: deps
 	$(CMAKE_CONFIGURE) -B $(SANITIZE_DIR) -DLEVELEDITOR_SANITIZE=ON
@@ -73,8 +93,7 @@ reproducible: build
 
 # The static checks (part of `make test`): every C++ file as .clang-format lays it
 # out, then the checks of .clang-tidy over the sources of the programs, tests and
-# benchmarks (about five minutes on two cores), and of the fuzz targets in the
-# build that compiles them.
+# benchmarks, and of the fuzz targets in the build that compiles them.
 test-tidy: build fuzz-build
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/run-tidy $(BUILD_DIR)

@@ -4,17 +4,21 @@
 
 #include <QByteArray>
 #include <QMessageLogContext>
+#include <QRegularExpression>
 #include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace leveleditor {
 namespace {
 
-// A message held back, with copies of the context's texts (Qt's own pointers
-// need not outlive the call).
+// A message held back, with copies of the context's texts (Qt's own pointers need
+// not outlive the call).
 struct HeldMessage {
   QtMsgType type;
   QByteArray file, function, category;
@@ -24,58 +28,83 @@ struct HeldMessage {
 
 std::mutex heldMutex;
 std::vector<HeldMessage> held;
+QtMessageHandler previousHandler = nullptr;
 
-void AppendEscaped(std::string& out, const char* value) {
+// Restores the handler the guard replaced and passes the held messages on.
+void PassOnHeld() {
+  qInstallMessageHandler(previousHandler);
+  std::vector<HeldMessage> messages;
+  {
+    const std::lock_guard lock(heldMutex);
+    messages.swap(held);
+  }
+  for (const HeldMessage& m : messages) {
+    qt_message_output(
+        m.type, QMessageLogContext(m.file.constData(), m.line, m.function.constData(), m.category.constData()), m.text);
+  }
+}
+
+// Appends `value` with its control characters as \xNN, so that a value cannot fake
+// further lines.
+void AppendEscaped(std::string& out, std::string_view value) {
   static constexpr char Hex[] = "0123456789abcdef";
-  for (const char* p = value; *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7f) {
       out += "\\x";
       out += Hex[c >> 4];
       out += Hex[c & 0xf];
     } else {
-      out += static_cast<char>(c);
+      out += ch;
     }
   }
 }
 
-void PassOn(const HeldMessage& message) {
-  const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
-                                   message.category.constData());
-  qt_message_output(message.type, context, message.text);
-}
-
-// The plugin's name in a message that Qt logs before giving up, such as `Could not
-// find the Qt platform plugin "NAME" in ...` for the prefix up to the opening quote;
-// empty when `text` is not that message.
-QString PluginNameAfter(const QString& text, QLatin1String prefix) {
-  if (!text.startsWith(prefix)) return {};
-  const qsizetype end = text.indexOf(u'"', prefix.size());
-  return end < 0 ? QString() : text.mid(prefix.size(), end - prefix.size());
+// Names the variables that chose the display, with their values, or asks whether
+// one is set when none is.
+std::string NoDisplayLine() {
+  std::string line = "leveleditor: cannot open a display (";
+  std::string_view separator;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) continue;
+    line.append(separator).append(name).append("=");
+    AppendEscaped(line, value);
+    separator = ", ";
+  }
+  return line + (separator.empty() ? "is DISPLAY or WAYLAND_DISPLAY set?)" : ")");
 }
 
 // Why no platform could start, from the messages Qt logged before its fatal one:
-// the display server could not be reached (the X11 and Wayland plugins say so
-// before they give up), a plugin was found but could not be loaded, or none of the
-// plugins asked for is installed.
+// the X11 and Wayland plugins say that they cannot reach their display server; Qt
+// names the plugin it found but could not load, or the one asked for that it could
+// not find. A missing plugin's line names the Debian package that holds it.
 std::string PlatformFailureLine(const std::vector<HeldMessage>& messages) {
-  QString broken;
-  QString missing;
+  static const QRegularExpression pluginTrouble(
+      QStringLiteral("^Could not (load|find) the Qt platform plugin \"([^\"]*)\""));
   bool noDisplay = false;
+  QString broken, missing;
   for (const HeldMessage& message : messages) {
-    if (message.text.contains(QLatin1String("could not connect to display")) ||
-        message.text.contains(QLatin1String("Failed to create wl_display"))) {
-      noDisplay = true;
-      break;
-    }
-    const QString found = PluginNameAfter(message.text, QLatin1String("Could not load the Qt platform plugin \""));
-    if (broken.isEmpty()) broken = found;
-    const QString absent = PluginNameAfter(message.text, QLatin1String("Could not find the Qt platform plugin \""));
-    if (missing.isEmpty()) missing = absent;
+    noDisplay = noDisplay || message.text.contains(QLatin1String("could not connect to display")) ||
+                message.text.contains(QLatin1String("Failed to create wl_display"));
+    const QRegularExpressionMatch match = pluginTrouble.match(message.text);
+    QString& name = match.captured(1) == QLatin1String("load") ? broken : missing;
+    if (match.hasMatch() && name.isEmpty()) name = match.captured(2);
   }
-  if (!noDisplay && !broken.isEmpty()) return BrokenPluginMessage(broken.toStdString());
-  if (!noDisplay && !missing.isEmpty()) return MissingPluginMessage(missing.toStdString());
-  return NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+  if (noDisplay || (broken.isEmpty() && missing.isEmpty())) return NoDisplayLine();
+
+  const std::string plugin = (broken.isEmpty() ? missing : broken).toStdString();
+  std::string line = "leveleditor: the Qt platform plugin \"";
+  AppendEscaped(line, plugin);
+  if (!broken.isEmpty()) return line + "\" is installed but cannot be loaded (QT_DEBUG_PLUGINS=1 shows why)";
+  line += "\" is not installed";
+  if (plugin.starts_with("wayland")) {
+    line += " (Debian package qt6-wayland)";
+  } else if (plugin == "xcb" || plugin == "offscreen" || plugin == "minimal" || plugin == "vnc" ||
+             plugin == "linuxfb" || plugin.starts_with("eglfs")) {
+    line += " (Debian package qt6-qpa-plugins)";
+  }
+  return line;
 }
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -89,74 +118,26 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     // Nothing of Qt's half-made application may run any more: no destructors.
     ::_exit(1);
   }
-  HeldMessage message{type, context.file, context.function, context.category, context.line, text};
   if (type == QtFatalMsg) {
-    // Some other fatal error: print what was held and this message as Qt would,
-    // after which Qt aborts as it always does.
-    qInstallMessageHandler(nullptr);
-    const std::lock_guard lock(heldMutex);
-    for (const HeldMessage& earlier : held) PassOn(earlier);
-    held.clear();
+    // Some other fatal error: what was held, then this message; Qt then aborts.
+    PassOnHeld();
     (void)std::fputs(qPrintable(qFormatLogMessage(type, context, text) + u'\n'), stderr);
     return;
   }
   const std::lock_guard lock(heldMutex);
-  held.push_back(std::move(message));
+  held.push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
 }  // namespace
 
-std::string NoDisplayMessage(const char* display, const char* waylandDisplay, const char* platform) {
-  std::string line = "leveleditor: cannot open a display (";
-  bool named = false;
-  for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", waylandDisplay},
-                                    std::pair{"QT_QPA_PLATFORM", platform}}) {
-    if (value == nullptr) continue;
-    if (named) line += ", ";
-    line += name;
-    line += '=';
-    AppendEscaped(line, value);
-    named = true;
-  }
-  line += named ? ")" : "is DISPLAY or WAYLAND_DISPLAY set?)";
-  return line;
-}
-
-std::string MissingPluginMessage(const std::string& plugin) {
-  std::string line = "leveleditor: the Qt platform plugin \"";
-  AppendEscaped(line, plugin.c_str());
-  line += "\" is not installed";
-  // The Debian packages that hold Qt's platform plugins.
-  if (plugin.starts_with("wayland")) {
-    line += " (Debian package qt6-wayland)";
-  } else if (plugin == "xcb" || plugin == "offscreen" || plugin == "minimal" || plugin == "vnc" ||
-             plugin == "linuxfb" || plugin.starts_with("eglfs")) {
-    line += " (Debian package qt6-qpa-plugins)";
-  }
-  return line;
-}
-
-std::string BrokenPluginMessage(const std::string& plugin) {
-  std::string line = "leveleditor: the Qt platform plugin \"";
-  AppendEscaped(line, plugin.c_str());
-  line += "\" is installed but cannot be loaded (QT_DEBUG_PLUGINS=1 shows why)";
-  return line;
-}
-
-PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(Hold)) {}
+PlatformStartGuard::PlatformStartGuard() { previousHandler = qInstallMessageHandler(Hold); }
 
 PlatformStartGuard::~PlatformStartGuard() { Release(); }
 
 void PlatformStartGuard::Release() {
   if (released_) return;
   released_ = true;
-  qInstallMessageHandler(previous_);
-  std::vector<HeldMessage> messages;
-  {
-    const std::lock_guard lock(heldMutex);
-    messages.swap(held);
-  }
-  for (const HeldMessage& message : messages) PassOn(message);
+  PassOnHeld();
 }
 
 }  // namespace leveleditor

@@ -16,8 +16,12 @@ const QString Program = QStringLiteral(LEVELEDITOR_BINARY);
 const QString NoDisplayLine =
     QStringLiteral("leveleditor: cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
 
+// The status of a run that did not end with exit(): it crashed, or it was killed
+// after running too long. Neither is a status the program ever exits with.
+constexpr int NoExitStatus = -1;
+
 struct Run {
-  int status = -1;
+  int status = NoExitStatus;
   QString out, err;
 };
 
@@ -49,7 +53,8 @@ Run Start(const QStringList& arguments, const QStringList& settings, const QStri
     process.waitForFinished();
     return {};
   }
-  const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + process.exitCode();
+  // The exit code means something only after a normal exit.
+  const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : NoExitStatus;
   return {status, QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }

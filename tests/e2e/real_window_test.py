@@ -230,6 +230,24 @@ def square_mismatch(editor, shot, cell, kind, scale=1):
     return None
 
 
+def shown_within(editor, cells_and_kinds, timeout=SHOWN_WITHIN):
+    """Takes screenshots, and nothing else, until every listed cell shows its kind's
+    square or `timeout` has passed: returns the last screenshot and, where squares
+    were still wrong then, what the first three of them showed (else None). A
+    screenshot is no input event: the editor must show the squares by itself. The
+    pointer stays where it is."""
+    last = {}
+
+    def all_match():
+        shot = last["shot"] = editor.display.screenshot()
+        last["problems"] = [f"cell {cell}: {p}" for cell, kind in cells_and_kinds
+                            if (p := square_mismatch(editor, shot, cell, kind))]
+        return not last["problems"]
+
+    wait_until(all_match, timeout)
+    return last["shot"], "; ".join(last["problems"][:3]) or None
+
+
 def expect_squares(editor, cells_and_kinds, timeout=PATIENCE):
     """Waits until every listed cell shows its kind's square; returns the screenshot.
     The pointer is moved out of the way first, onto an empty part of the panel."""
@@ -415,8 +433,8 @@ def main():
         expect_file("Level004.lvl")
 
     def press_shows_without_later_event(kind, cell, release):
-        """A press, or a whole click, on a cell; then nothing more happens, and after
-        a short while a single screenshot must show the cell's square. The pointer
+        """A press, or a whole click, on a cell; then nothing more happens, and within
+        a short while a screenshot must show the cell's square. The pointer
         rests on the square's bottom-right pixel, where it covers least of it."""
         e = run.editor
         paint_kind(e, kind)
@@ -428,19 +446,18 @@ def main():
         else:
             e.press(*point)
         grid[cell] = kind
-        time.sleep(SHOWN_WITHIN)
-        shot = run.display.screenshot()
+        shot, problem = shown_within(e, [(cell, kind)])
         # Kept for a person to look at what the check saw, pointer and all.
         action = "click" if release else "press"
         shot.save_png(os.path.join(output_dir, f"{run.display.name}-{action}-no-later-event.png"), region=e.geometry())
-        problem = square_mismatch(e, shot, cell, kind)
         if not release:
             run.display.button_up(1)
-        check(problem is None, f"the square of {cell} {SHOWN_WITHIN} s after the press, with no later event", problem)
+        check(problem is None, f"the square of {cell} within {SHOWN_WITHIN} s of the press, with no later event",
+              problem)
 
     def drag_end_shows_without_later_event():
         """A fast left drag, the button still held at its end and nothing more
-        happening: a single screenshot a short while later shows the whole stroke."""
+        happening: within a short while a screenshot shows the whole stroke."""
         e = run.editor
         paint_kind(e, SNAKE)
         e.move_to(*REST)
@@ -453,12 +470,10 @@ def main():
         stroke = [((c, 15), SNAKE) for c in range(4, 51)]
         for cell, kind in stroke:
             grid[cell] = kind
-        time.sleep(SHOWN_WITHIN)
-        shot = run.display.screenshot()
+        _, problem = shown_within(e, stroke)
         run.display.button_up(1)
-        problems = [f"cell {cell}: {p}" for cell, kind in stroke if (p := square_mismatch(e, shot, cell, kind))]
-        check(not problems, f"the whole stroke {SHOWN_WITHIN} s after its last move, with no later event",
-              "; ".join(problems[:3]))
+        check(problem is None, f"the whole stroke within {SHOWN_WITHIN} s of its last move, with no later event",
+              problem)
 
     def painted_level_screenshot():
         """A picture of the window with walls, gold and a snake, for the documentation."""

@@ -2,7 +2,7 @@
 // What the editor window tests share: the colours, grid, picture and file bytes
 // they expect, written out here rather than taken from the program; the window
 // with its controls found by name and a mouse that presses and drags; a watcher
-// that answers message boxes; a current directory for the duration of a test.
+// that answers message boxes.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "LevelGrid.h"
+#include "ScratchDirectory.h"
 #include "TImage.h"
 #include "TestLevel.h"
 #include "Unit1.h"
@@ -34,8 +35,8 @@ namespace editortest {
 
 using namespace leveleditor;
 
-constexpr int Columns = 68;
-constexpr int Rows = 40;
+using testsupport::Columns;
+using testsupport::Rows;
 
 inline const QRgb White = qRgb(255, 255, 255);
 inline const QRgb Black = qRgb(0, 0, 0);
@@ -307,16 +308,6 @@ class MessageBoxWatcher : public QObject {
       box->reject();
     }
   }
-};
-
-// Makes a directory the current one for as long as it lives.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const QString& path) : previous_(QDir::currentPath()) { QDir::setCurrent(path); }
-  ~CurrentDirectory() { QDir::setCurrent(previous_); }
-
- private:
-  QString previous_;
 };
 
 inline QString TextOf(QWidget* control) {

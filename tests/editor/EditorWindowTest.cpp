@@ -36,14 +36,10 @@ using namespace leveleditor;
 
 using namespace editortest;
 
-class ErrorReportTest : public QObject {
+class ErrorReportTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  // A loop that does not end within the watchdog's limit fails the test function.
-  void init() { watchdog_.Arm(); }
-  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
-
   void applicationTitle_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("title");
@@ -96,19 +92,12 @@ class ErrorReportTest : public QObject {
     QCOMPARE(watcher.seen[0].title, ProgramTitle);
     QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
   }
-
- private:
-  EventLoopWatchdog watchdog_;
 };
 
-class EditorWindowTest : public QObject {
+class EditorWindowTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  // A loop that does not end within the watchdog's limit fails the test function.
-  void init() { watchdog_.Arm(); }
-  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
-
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
@@ -497,7 +486,7 @@ class EditorWindowTest : public QObject {
   void saveThroughButton() {
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    CurrentDirectory inside(directory.path());
+    const testsupport::WorkingDirectory inside(directory.path().toStdString());
 
     Window w;
     QVERIFY(w.Complete());
@@ -529,7 +518,7 @@ class EditorWindowTest : public QObject {
   void failedSaveShowsReport() {
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    CurrentDirectory inside(directory.path());
+    const testsupport::WorkingDirectory inside(directory.path().toStdString());
 
     Window w;
     QVERIFY(w.Complete());
@@ -577,7 +566,7 @@ class EditorWindowTest : public QObject {
   void saveUnderFileSizeLimitShowsReport() {
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    CurrentDirectory inside(directory.path());
+    const testsupport::WorkingDirectory inside(directory.path().toStdString());
     Window w;
     QVERIFY(w.Complete());
     w.TypeLevelName(QStringLiteral("Level005"));
@@ -687,9 +676,6 @@ class EditorWindowTest : public QObject {
     QTimer::singleShot(0, &w.form, [&w] { w.form.close(); });
     QCOMPARE(QCoreApplication::exec(), 0);
   }
-
- private:
-  EventLoopWatchdog watchdog_;
 };
 
 // The tests of opening levels and of undo, in OpenAndUndoTest.cpp, and of the

@@ -1,12 +1,15 @@
 #pragma once
 // Ends an event loop that runs far longer than any test needs, so that a test whose
 // loop would never end (a message box nobody answers, a window that never closes)
-// fails within seconds instead of hanging until ctest gives up on the whole run.
+// fails within seconds instead of hanging until ctest gives up on the whole run;
+// and WatchedTest, the base of the Qt test classes, which runs every test function
+// under one.
 
 #include <QApplication>
 #include <QDialog>
 #include <QObject>
 #include <QTimer>
+#include <QtTest>
 #include <chrono>
 
 class EventLoopWatchdog : public QObject {
@@ -52,4 +55,18 @@ class EventLoopWatchdog : public QObject {
 
   QTimer timer_;
   bool fired_ = false;
+};
+
+// The base of the editor's Qt test classes: every test function runs under the
+// watchdog, and fails when a loop ran past its limit and was ended. QtTest finds
+// init() and cleanup() here as in the class itself.
+class WatchedTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { watchdog_.Arm(); }
+  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
+
+ private:
+  EventLoopWatchdog watchdog_;
 };

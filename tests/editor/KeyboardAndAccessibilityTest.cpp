@@ -56,13 +56,10 @@ QString NameOf(QAccessibleInterface* iface) {
 
 }  // namespace
 
-class KeyboardAndAccessibilityTest : public QObject {
+class KeyboardAndAccessibilityTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void init() { watchdog_.Arm(); }
-  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
-
   // Arrows move the cursor from (1, 1); Space paints; Shift+Right five times paints
   // a line as a drag does; each keyboard stroke is one step to undo.
   void paintsFromTheKeyboard() {
@@ -225,9 +222,6 @@ class KeyboardAndAccessibilityTest : public QObject {
     QVERIFY2(texts.contains(QStringLiteral("Alles auswählen")), qPrintable(texts.join(u'|')));
     QVERIFY2(texts.contains(QStringLiteral("Löschen")), qPrintable(texts.join(u'|')));
   }
-
- private:
-  EventLoopWatchdog watchdog_;
 };
 
 int RunKeyboardAndAccessibilityTests(int argc, char** argv) {

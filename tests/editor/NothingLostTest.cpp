@@ -54,7 +54,7 @@ QByteArray BytesOf(const std::string& name) {
 struct Session {
   QTemporaryDir state;
   QTemporaryDir work;
-  CurrentDirectory inWork{work.path()};
+  testsupport::WorkingDirectory inWork{work.path().toStdString()};
   Session() { qputenv("XDG_STATE_HOME", QFile::encodeName(state.path())); }
 };
 
@@ -99,13 +99,10 @@ class CapturedStandardError {
 
 }  // namespace
 
-class NothingLostTest : public QObject {
+class NothingLostTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void init() { watchdog_.Arm(); }
-  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
-
   // A click in the level gives it the keyboard without showing the cursor; Space
   // then paints the clicked cell and never presses "Ende". A key shows the rings.
   void clickGivesTheLevelTheKeyboard() {
@@ -356,9 +353,6 @@ class NothingLostTest : public QObject {
     QCOMPARE(w.edit->text(), QStringLiteral("Level001"));
     QVERIFY(QFile::exists(folder + QStringLiteral("/9-1.kept")));
   }
-
- private:
-  EventLoopWatchdog watchdog_;
 };
 
 int RunNothingLostTests(int argc, char** argv) {

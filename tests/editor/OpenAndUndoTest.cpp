@@ -38,13 +38,10 @@ bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileByte
 
 }  // namespace
 
-class OpenAndUndoTest : public QObject {
+class OpenAndUndoTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void init() { watchdog_.Arm(); }
-  void cleanup() { QVERIFY2(watchdog_.Disarm(), "an event loop ran past the watchdog's limit and was ended"); }
-
   // What the editor starts with for each kind of FILE on its command line.
   void openAtStart_data() {
     QTest::addColumn<QString>("file");        // relative to the scratch directory
@@ -97,7 +94,7 @@ class OpenAndUndoTest : public QObject {
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    CurrentDirectory inside(directory.path());
+    const testsupport::WorkingDirectory inside(directory.path().toStdString());
     QVERIFY(QDir().mkdir(QStringLiteral("d")));
     if (!bytes.isNull()) QVERIFY(WriteAll(file, bytes));
     for (const QString& other : levels) QVERIFY(WriteAll(other, PaintedLevel().FileBytes()));
@@ -280,9 +277,6 @@ class OpenAndUndoTest : public QObject {
       QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
     }
   }
-
- private:
-  EventLoopWatchdog watchdog_;
 };
 
 int RunOpenAndUndoTests(int argc, char** argv) {

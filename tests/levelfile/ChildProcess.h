@@ -15,9 +15,10 @@ namespace leveleditor::testing {
 
 enum class As { Self, Nobody };
 
-// Runs `body` in a forked child, as `who`, and returns what it returns: "" on
-// success, else a description of what went wrong (also when the child hangs for
-// longer than the watchdog's seconds or dies). `As::Nobody` needs root.
+// Runs `body` in a forked child (RunSubprocess), as `who`, and returns what it
+// returns: "" on success, else a description of what went wrong (also when the
+// child is still running after the watchdog's seconds, or dies). What the child
+// prints on its standard error goes to the test's. `As::Nobody` needs root.
 std::string RunInChild(As who, const std::function<std::string()>& body, unsigned watchdogSeconds = 20);
 
 // As nobody where the test runs as root, else as the user running the tests.

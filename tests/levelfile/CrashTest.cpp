@@ -18,20 +18,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "FileContents.h"
 #include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
+#include "OtherUser.h"
 #include "SaveLevel.h"
 #include "ScratchDirectory.h"
 #include "ShellCommand.h"
@@ -130,24 +128,6 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
     }
   }
 
-  // The scratch directory goes on a tmpfs where there is one: a kill strikes the
-  // page cache alike on every file system, and without a disk's flushes the kills
-  // land among many more saves. TMPDIR says where it goes, for this test only.
-  struct OnTmpfs {
-    OnTmpfs() {
-      if (const char* tmp = std::getenv("TMPDIR")) previous = tmp;
-      if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
-    }
-    ~OnTmpfs() {
-      if (previous) {
-        setenv("TMPDIR", previous->c_str(), 1);
-      } else {
-        unsetenv("TMPDIR");
-      }
-    }
-    std::optional<std::string> previous;
-  };
-
   // Undone before the scratch directory goes: the bind mount, the append-only flag.
   struct Restore {
     std::string& unmount;
@@ -158,8 +138,10 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
     }
   };
 
-  OnTmpfs onTmpfs;
-  ScratchDirectory scratch;
+  // The scratch directory goes on a tmpfs where there is one: a kill strikes the
+  // page cache alike on every file system, and without a disk's flushes the kills
+  // land among many more saves.
+  ScratchDirectory scratch{ScratchDirectory::On::Tmpfs};
   WorkingDirectory inScratch{scratch.Path()};
   std::string unmount, appendOnly;
   Restore restore{unmount, appendOnly};

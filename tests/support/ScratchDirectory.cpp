@@ -1,5 +1,6 @@
 #include "ScratchDirectory.h"
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,15 @@ std::map<std::string, std::string> ScratchDirectory::Snapshot() const {
     }
   }
   return files;
+}
+
+std::string MountSmallTmpfs(const fs::path& directory) {
+  if (::geteuid() != 0) return "mounting a tmpfs needs root";
+  fs::create_directory(directory);
+  if (::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+  }
+  return {};
 }
 
 WorkingDirectory::WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {

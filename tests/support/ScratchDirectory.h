@@ -10,8 +10,9 @@ namespace leveleditor::testsupport {
 // Made under $TMPDIR (or /tmp), readable and searchable by every user so that a
 // child running as another user can reach the files meant for it. Removed even
 // where a test took away write or search rights below it. Benchmarks that write
-// files ask for a tmpfs (/dev/shm), so that the disk's speed does not enter their
-// figures, or for the machine's disk (/var/tmp), for what a user waits for.
+// files, and the test that kills saves at random instants, ask for a tmpfs
+// (/dev/shm), so that the disk's speed does not enter their figures, or for the
+// machine's disk (/var/tmp), for what a user waits for.
 class ScratchDirectory {
  public:
   enum class On { Temporary, Tmpfs, Disk };
@@ -33,6 +34,12 @@ class ScratchDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// Makes `directory` (which must not exist yet) and mounts a tmpfs of 16 KiB on it:
+// four pages, a disk that is full after a few small files. Returns "" once it is
+// mounted, else why not, for the test to skip with (only root may mount). The test
+// unmounts it before `scratch` goes.
+std::string MountSmallTmpfs(const std::filesystem::path& directory);
 
 // Makes a directory the current one while it exists, then returns to the previous.
 class WorkingDirectory {

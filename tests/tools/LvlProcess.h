@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "OtherUser.h"
 #include "ScratchDirectory.h"
+#include "Subprocess.h"
 #include "TestLevel.h"
 
 namespace leveleditor::lvltest {
@@ -25,20 +26,19 @@ using testsupport::TestLevel;
 inline constexpr int ExitUserSwitchFailed = 125;
 inline constexpr int ExitExecFailed = 127;
 
-struct LvlResult {
-  std::string out;
-  std::string err;
-  int status = -1;                // the exit status, or 128 + signal number
-  std::size_t inputAccepted = 0;  // how much of `input` lvl took before it closed its end
-};
+// What lvl printed, its exit status and how much of its input it took.
+using LvlResult = testsupport::SubprocessResult;
+
+// How long one run of lvl may take before it is killed and its test fails.
+inline constexpr std::chrono::seconds LvlDeadline{60};
 
 // The lvl executable under test.
 std::filesystem::path LvlProgram();
 
 // Runs `program` with `args` (after the program's name) in `directory` and waits
-// for it. Standard input is a pipe that delivers `input`, fed while the output is
-// read so that neither side can block the other. With `user` set, the program
-// runs as that user and group instead of the test's.
+// for it, at most LvlDeadline. Standard input is a pipe that delivers `input`
+// (see RunSubprocess). With `user` set, the program runs as that user and group
+// instead of the test's.
 LvlResult RunLvl(const std::vector<std::string>& args, const std::filesystem::path& directory,
                  const std::string& input = "", std::optional<uid_t> user = std::nullopt,
                  const std::filesystem::path& program = LvlProgram());

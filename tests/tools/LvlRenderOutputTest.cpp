@@ -113,12 +113,8 @@ TEST(LvlRenderOutput, FileTheUserMayNotWriteIsLeftAlone) {
 // A 16 KiB tmpfs holds four pages; with three taken, a picture larger than a page
 // cannot be written. The file is left empty, not holding part of a picture.
 TEST(LvlRenderOutput, FullDiskLeavesAnEmptyFile) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   ScratchDirectory scratch;
-  fs::create_directory(scratch / "full");
-  if (::mount("tmpfs", (scratch / "full").c_str(), "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
   scratch.Write("full/filler", std::string(std::size_t{3} * 4096, 'x'));
   scratch.Write("full/thumbnail.png", "");
   scratch.Write("level.lvl", TestLevel::Random(5).Bytes());

@@ -8,12 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "LvlProcess.h"
 #include "TestLevel.h"
 
@@ -25,12 +24,8 @@ namespace fs = std::filesystem;
 // A 16 KiB tmpfs holds four pages; a level takes three. With one page left
 // free, no level can be written into it.
 TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   ScratchDirectory scratch;
-  fs::create_directory(scratch / "full");
-  if (::mount("tmpfs", (scratch / "full").c_str(), "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
   const std::string filler(std::size_t{3} * 4096, 'x');
   scratch.Write("full/filler", filler);
   scratch.Write("blank.txt", TestLevel::Blank().Text());
@@ -49,11 +44,7 @@ TEST(LvlWrite, FullDiskIsReportedInTheSystemsWords) {
   EXPECT_EQ(forced.status, 2);
 
   // Nothing of the failed new is left, and the filler is as it was.
-  std::vector<std::string> left;
-  for (const fs::directory_entry& entry : fs::directory_iterator(scratch / "full")) {
-    left.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(left, std::vector<std::string>{"filler"});
+  EXPECT_EQ(testsupport::Entries(scratch / "full"), std::vector<std::string>{"filler"});
   EXPECT_EQ(scratch.Read("full/filler"), filler);
   EXPECT_EQ(::umount((scratch / "full").c_str()), 0);
 }

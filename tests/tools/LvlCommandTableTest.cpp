@@ -135,7 +135,7 @@ const std::string NewHelp =
     "Writes the level that the editor starts from, every cell empty but the ring of\n"
     "212 walls around the edge, to OUT. An existing OUT is left alone unless\n"
     "--force is given.\n"
-    "  --force  replace OUT if it exists (atomically)\n"
+    "  --force  replace OUT if it exists, as the editor saves\n"
     "'-' stands for standard input, or standard output where a file is written.\n";
 
 // A fault of the JSON output; every member is always there, null where it does

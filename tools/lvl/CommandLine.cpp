@@ -40,13 +40,14 @@ constexpr std::array<CommandInfo, 8> CommandTable{{
      "Builds the level file OUT from TEXT in the form that 'lvl show' prints. Lines\n"
      "end with LF or CRLF, the last one may end with nothing. A wrong character,\n"
      "line length or number of lines is reported with its line and column (exit\n"
-     "status 1), and then nothing is written. OUT is replaced atomically.\n",
+     "status 1), and then nothing is written. OUT is written as the editor saves a\n"
+     "level (see leveleditor(1)).\n",
      2, 2, 1, 0},
     {CommandId::New, "new", "new [--force] OUT", "new [--force] OUT", "write the blank level, a ring of walls",
      "Writes the level that the editor starts from, every cell empty but the ring of\n"
      "212 walls around the edge, to OUT. An existing OUT is left alone unless\n"
      "--force is given.\n"
-     "  --force  replace OUT if it exists (atomically)\n",
+     "  --force  replace OUT if it exists, as the editor saves\n",
      1, 1, 0, TakesForce},
     {CommandId::Render, "render", "render [--scale N | --size N] [--square] FILE OUT", "render [OPTIONS] FILE OUT",
      "draw the level as the editor shows it",

@@ -547,6 +547,17 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def start_past_open_error(folder, file):
+        """Starts the editor on a file that is no level, closes the error box and
+        waits for the window's first picture."""
+        run.editor = Editor(run.display, run.program, folder, args=[file], activate=False)
+        e = run.editor
+        e.dismiss_box()
+        run.display.activate(e.window)
+        e.move_to(*REST)
+        e.first_painted()
+        return e
+
     def bad_file_shows_box_then_level001():
         """A file that is no level: the box, and then the blank level under
         Level001, so that saving cannot replace the file."""
@@ -554,12 +565,7 @@ def main():
         bad = os.path.join(folder, "kurz.lvl")
         with open(bad, "wb") as f:
             f.write(b"\x09\x00\x00\x00" * 100)
-        run.editor = Editor(run.display, run.program, folder, args=["kurz.lvl"], activate=False)
-        e = run.editor
-        e.dismiss_box()
-        run.display.activate(e.window)
-        e.move_to(*REST)
-        e.first_painted()
+        e = start_past_open_error(folder, "kurz.lvl")
         e.click(*SAVE)
         saved = os.path.join(folder, "Level001.lvl")
         wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) == 10880, PATIENCE)
@@ -751,12 +757,7 @@ def main():
             f.write(level_bytes(first))
         with open(os.path.join(folder, "kaputt.lvl"), "wb") as f:
             f.write(b"text\n")
-        run.editor = Editor(run.display, run.program, folder, args=["kaputt.lvl"], activate=False)
-        e = run.editor
-        e.dismiss_box()
-        run.display.activate(e.window)
-        e.move_to(*REST)
-        e.first_painted()
+        e = start_past_open_error(folder, "kaputt.lvl")
         e.click(*SAVE)
         check(file_bytes(os.path.join(folder, "Level002.lvl")) == level_bytes(blank_level()),
               "the blank level saved as Level002.lvl", sorted(os.listdir(folder)))

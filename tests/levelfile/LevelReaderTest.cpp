@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "FileContents.h"
 #include "IoError.h"
+#include "LeaseHolder.h"
 #include "LevelFiles.h"
 #include "LevelReader.h"
 #include "ObjectKind.h"
@@ -193,34 +194,13 @@ TEST(LevelReaderStreams, AnyFileReadsADeviceOnlyUpToTheLimit) {
 
 // A file whose owner holds a write lease (F_SETLEASE): opening it would wait up to
 // the kernel's lease-break time (45 s by default) for the owner to let go. Both
-// readers fail at once with EWOULDBLOCK instead. The lease is held by a child,
-// which ignores the SIGIO that tells it of the open.
+// readers fail at once with EWOULDBLOCK instead.
 TEST(LevelReaderStreams, LeasedFileFailsAtOnce) {
   ScratchDirectory scratch;
   const std::string path = (scratch / "leased.lvl").string();
   WriteFile(path, ExpectedBytes(PaintedLevel()));
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    (void)::signal(SIGIO, SIG_IGN);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const char result = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &result, 1);
-    char byte;
-    (void)!::read(done[0], &byte, 1);  // until the test closes its end
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  char result = 'n';
-  (void)!::read(ready[0], &result, 1);
-  ::close(ready[0]);
-  if (result == 'y') {
+  const testsupport::LeaseHolder lease(path);
+  if (lease.Held()) {
     for (const InputKinds kinds : {InputKinds::AnyFile, InputKinds::RegularFilesOnly}) {
       SCOPED_TRACE(kinds == InputKinds::AnyFile ? "any file" : "regular files only");
       const auto start = std::chrono::steady_clock::now();
@@ -231,10 +211,7 @@ TEST(LevelReaderStreams, LeasedFileFailsAtOnce) {
       EXPECT_LT(waited, std::chrono::seconds(5));
     }
   }
-  ::close(done[1]);
-  int status = 0;
-  EXPECT_EQ(::waitpid(holder, &status, 0), holder);
-  if (result != 'y') GTEST_SKIP() << "cannot take a lease on a file here";
+  if (!lease.Held()) GTEST_SKIP() << "cannot take a lease on a file here";
 }
 
 // The reader of streams still waits for a FIFO's writer and reads what it

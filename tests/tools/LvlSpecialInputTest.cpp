@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LeaseHolder.h"
 #include "LvlProcess.h"
 #include "TestLevel.h"
 
@@ -64,34 +65,13 @@ TEST(LvlSpecialInput, EndlessPipeIsRefusedWithoutReadingItAll) {
 
 // A file whose owner holds a write lease on it: lvl check does not wait the
 // kernel's lease-break time (45 s by default) for the owner to let go, but fails at
-// once and says why. The lease is held by a child of the test's, which ignores the
-// SIGIO that tells it of lvl's open.
+// once and says why.
 TEST(LvlSpecialInput, LeasedFileIsNotWaitedFor) {
   ScratchDirectory scratch;
   scratch.Write("leased.lvl", TestLevel::Blank().Bytes());
   const std::string path = (scratch / "leased.lvl").string();
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    (void)::signal(SIGIO, SIG_IGN);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const char result = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &result, 1);
-    char byte;
-    (void)!::read(done[0], &byte, 1);  // until the test closes its end
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  char result = 'n';
-  (void)!::read(ready[0], &result, 1);
-  ::close(ready[0]);
-  if (result == 'y') {
+  const testsupport::LeaseHolder lease(path);
+  if (lease.Held()) {
     const auto start = std::chrono::steady_clock::now();
     const LvlResult check = RunLvl({"check", "leased.lvl"}, scratch.Path());
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -102,10 +82,7 @@ TEST(LvlSpecialInput, LeasedFileIsNotWaitedFor) {
     EXPECT_EQ(check.status, 2);
     EXPECT_LT(waited, std::chrono::seconds(10));
   }
-  ::close(done[1]);
-  int status = 0;
-  EXPECT_EQ(::waitpid(holder, &status, 0), holder);
-  if (result != 'y') GTEST_SKIP() << "cannot take a lease on a file here";
+  if (!lease.Held()) GTEST_SKIP() << "cannot take a lease on a file here";
 }
 
 }  // namespace

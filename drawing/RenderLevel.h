@@ -1,6 +1,6 @@
 #pragma once
-// The picture of a level as the editor shows it, encoded as PNG or another
-// format that Qt's image writers offer.
+// The picture of a level as the editor shows it, encoded as PNG or another format
+// that Qt's image writers offer: what `lvl render` writes and the editor copies.
 
 #include <QByteArray>
 #include <QImage>
@@ -9,7 +9,7 @@
 
 #include "LevelGrid.h"
 
-namespace leveleditor::lvl {
+namespace leveleditor {
 
 // Draws every cell in its kind's colours on a white surface of the grid's size
 // (680 x 400), with the editor's own drawing code, then enlarges it `scale` times,
@@ -34,4 +34,4 @@ std::vector<std::string> PictureTypes();
 // The picture encoded as `type`; empty when encoding failed.
 QByteArray EncodePicture(const QImage& image, const std::string& type);
 
-}  // namespace leveleditor::lvl
+}  // namespace leveleditor

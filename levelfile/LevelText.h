@@ -1,6 +1,7 @@
 #pragma once
 // The level as text: 40 lines of 68 characters, row 0 first, one character per
-// cell: '#' wall, '$' gold, 'S' snake, '.' empty.
+// cell: '#' wall, '$' gold, 'S' snake, '.' empty. What `lvl show` prints and
+// `lvl make` reads, and what the editor copies and pastes.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include "GridGeometry.h"
 #include "LevelGrid.h"
 
-namespace leveleditor::lvl {
+namespace leveleditor {
 
 // The character of a kind's code, or nothing for a code no kind has.
 std::optional<char> CellCharacter(CellCode code);
@@ -27,11 +28,24 @@ inline constexpr std::size_t MaxLevelTextSize = std::size_t{GridRows} * (GridCol
 // one byte more: parsing this prefix reports what parsing the whole would.
 inline constexpr std::size_t LevelTextReadLimit = MaxLevelTextSize + 1;
 
+// What is wrong at the place of a TextError.
+enum class TextFault {
+  TextEndsEarly,       // fewer lines than rows; `count` lines were complete
+  LineEndsEarly,       // a line with fewer characters than cells; `count` were there
+  UnexpectedByte,      // `byte` where a cell was expected
+  LoneCarriageReturn,  // a carriage return without a line feed after the last cell
+  LineGoesOn,          // a line with more characters than cells
+  TextGoesOn,          // more text after the last row
+};
+
 struct TextError {
   int line = 0;            // counted from 1
   int column = 0;          // counted from 1, in bytes
   std::size_t offset = 0;  // of the fault in the text, at most its length
   std::string reason;      // "unexpected tab, a cell is one of # $ S ."
+  TextFault fault = TextFault::UnexpectedByte;
+  int count = 0;          // for TextEndsEarly and LineEndsEarly
+  std::uint8_t byte = 0;  // for UnexpectedByte
 };
 
 struct ParsedLevel {
@@ -44,4 +58,4 @@ struct ParsedLevel {
 // number of lines, is an error at the first place where the text goes wrong.
 ParsedLevel ParseLevel(std::span<const std::uint8_t> text);
 
-}  // namespace leveleditor::lvl
+}  // namespace leveleditor

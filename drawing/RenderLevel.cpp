@@ -6,7 +6,7 @@
 
 #include "DrawingSurface.h"
 
-namespace leveleditor::lvl {
+namespace leveleditor {
 
 QImage RenderLevel(const LevelGrid& grid, int scale) {
   DrawingSurface surface(GridPixelSize);
@@ -58,4 +58,4 @@ QByteArray EncodePicture(const QImage& image, const std::string& type) {
   return bytes;
 }
 
-}  // namespace leveleditor::lvl
+}  // namespace leveleditor

@@ -5,7 +5,7 @@
 
 #include "ObjectKind.h"
 
-namespace leveleditor::lvl {
+namespace leveleditor {
 namespace {
 
 struct KindCharacter {
@@ -67,8 +67,9 @@ ParsedLevel ParseLevel(std::span<const std::uint8_t> text) {
   const std::size_t size = text.size();
   std::size_t offset = 0;
 
-  auto fail = [&](int row, int column, std::string reason) {
-    parsed.error = TextError{row + 1, column + 1, offset, std::move(reason)};
+  auto fail = [&](int row, int column, std::string reason, TextFault fault, int count = 0) {
+    parsed.error = TextError{row + 1, column + 1, offset, std::move(reason), fault, count, 0};
+    if (fault == TextFault::UnexpectedByte) parsed.error->byte = text[offset];
     return parsed;
   };
   auto lineEndsHere = [&] {
@@ -78,34 +79,39 @@ ParsedLevel ParseLevel(std::span<const std::uint8_t> text) {
   const std::string cellsExpected = " cells, a row has " + std::to_string(GridColumns);
 
   for (int row = 0; row < GridRows; ++row) {
-    if (offset == size) return fail(row, 0, "text ends after " + std::to_string(row) + rowsExpected);
+    if (offset == size)
+      return fail(row, 0, "text ends after " + std::to_string(row) + rowsExpected, TextFault::TextEndsEarly, row);
     for (int column = 0; column < GridColumns; ++column) {
       if (offset == size || lineEndsHere()) {
-        return fail(row, column, "line ends after " + std::to_string(column) + cellsExpected);
+        return fail(row, column, "line ends after " + std::to_string(column) + cellsExpected, TextFault::LineEndsEarly,
+                    column);
       }
       const std::optional<CellCode> code = CodeOfCharacter(text[offset]);
       if (!code) {
-        return fail(row, column, "unexpected " + DescribeByte(text[offset]) + ", " + CellAlphabet);
+        return fail(row, column, "unexpected " + DescribeByte(text[offset]) + ", " + CellAlphabet,
+                    TextFault::UnexpectedByte);
       }
       parsed.grid.Set({column, row}, *code);
       ++offset;
     }
     if (offset == size) {
       if (row == GridRows - 1) return parsed;  // the last line needs no line end
-      return fail(row, GridColumns, "text ends after " + std::to_string(row + 1) + rowsExpected);
+      return fail(row, GridColumns, "text ends after " + std::to_string(row + 1) + rowsExpected,
+                  TextFault::TextEndsEarly, row + 1);
     }
     if (!lineEndsHere()) {
       if (text[offset] == '\r') {
-        return fail(row, GridColumns, "unexpected carriage return without a line feed");
+        return fail(row, GridColumns, "unexpected carriage return without a line feed", TextFault::LoneCarriageReturn);
       }
-      return fail(row, GridColumns, "line goes on past " + std::to_string(GridColumns) + cellsExpected);
+      return fail(row, GridColumns, "line goes on past " + std::to_string(GridColumns) + cellsExpected,
+                  TextFault::LineGoesOn);
     }
     offset += text[offset] == '\r' ? 2 : 1;
   }
   if (offset != size) {
-    return fail(GridRows, 0, "text goes on past " + std::to_string(GridRows) + rowsExpected);
+    return fail(GridRows, 0, "text goes on past " + std::to_string(GridRows) + rowsExpected, TextFault::TextGoesOn);
   }
   return parsed;
 }
 
-}  // namespace leveleditor::lvl
+}  // namespace leveleditor

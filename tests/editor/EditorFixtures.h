@@ -257,6 +257,14 @@ struct Window {
   }
 };
 
+// Clicks "Ende" inside the event loop that it ends, as in the program, and returns
+// that loop's status. (An exit outside any loop would end every later modal box
+// and dialog of the test run at once.)
+inline int ClickEnde(Window& w) {
+  QTimer::singleShot(0, &w.form, [&w] { QTest::mouseClick(w.end, Qt::LeftButton); });
+  return QCoreApplication::exec();
+}
+
 // Sends a drag onto the window and, where the window takes it, the drop; returns
 // whether the window accepted the drag.
 inline bool DragAndDrop(TForm1& form, QMimeData* data) {

@@ -663,8 +663,7 @@ class EditorWindowTest : public WatchedTest {
     w.Press(Qt::LeftButton, {205, 205});
     w.Release(Qt::LeftButton, {205, 205});
     MessageBoxWatcher watcher;
-    QTimer::singleShot(0, &w.form, [&w] { QTest::mouseClick(w.end, Qt::LeftButton); });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(ClickEnde(w), 0);
     QCOMPARE(watcher.seen.size(), 0);
   }
 

@@ -271,7 +271,7 @@ class NothingLostTest : public WatchedTest {
       Window first;
       PaintGold(first, 5, 6);
       first.TypeLevelName(QStringLiteral("Level042"));
-      QTest::mouseClick(first.end, Qt::LeftButton);
+      QCOMPARE(ClickEnde(first), 0);
       QCOMPARE(KeptFiles(session.state.path()).size(), 1);
       painted(5, 6) = 5;
     }
@@ -324,7 +324,7 @@ class NothingLostTest : public WatchedTest {
       PaintGold(w, 2, 2);
       QTRY_VERIFY_WITH_TIMEOUT(captured.Peek().contains(u'\n'), 5000);  // the first keep failed
       PaintGold(w, 3, 2);
-      QTest::mouseClick(w.end, Qt::LeftButton);  // keeps at once, and fails again
+      QCOMPARE(ClickEnde(w), 0);  // keeps at once, and fails again
       QTest::mouseClick(w.save, Qt::LeftButton);
       ExpectedGrid painted;
       painted(2, 2) = 5;

@@ -50,11 +50,20 @@ std::vector<std::string> PictureTypes() {
 }
 
 QByteArray EncodePicture(const QImage& image, const std::string& type) {
+  // The resolution that a file records is Qt's default, which depends on the
+  // screen of the process: pinned to what it is without a screen (100 dots per
+  // inch), so that the same level gives the same bytes in the editor and in lvl.
+  constexpr int DotsPerMeter = 3937;
+  QImage pinned = image;
+  if (pinned.dotsPerMeterX() != DotsPerMeter || pinned.dotsPerMeterY() != DotsPerMeter) {
+    pinned.setDotsPerMeterX(DotsPerMeter);
+    pinned.setDotsPerMeterY(DotsPerMeter);
+  }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, QByteArray::fromStdString(type));
-  if (!writer.write(image)) return {};
+  if (!writer.write(pinned)) return {};
   return bytes;
 }
 

@@ -31,7 +31,8 @@ QImage RenderLevelWithin(const LevelGrid& grid, int size, bool square);
 // The picture types that can be written here, lower case ("bmp", "png", ...).
 std::vector<std::string> PictureTypes();
 
-// The picture encoded as `type`; empty when encoding failed.
+// The picture encoded as `type`, recording 100 dots per inch wherever it is made;
+// empty when encoding failed.
 QByteArray EncodePicture(const QImage& image, const std::string& type);
 
 }  // namespace leveleditor

@@ -1,11 +1,16 @@
 #include "Unit1.h"
 
+#include <sys/stat.h>
+
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -23,10 +28,12 @@
 #include "DrawingSurface.h"
 #include "EditorAccessibility.h"
 #include "IoError.h"
+#include "LevelClipboard.h"
 #include "LevelFileFormat.h"
 #include "LevelFileName.h"
 #include "LevelGrid.h"
 #include "LevelKeeper.h"
+#include "LevelMirror.h"
 #include "LevelNames.h"
 #include "LevelReader.h"
 #include "SaveLevel.h"
@@ -64,18 +71,15 @@ void DrawCaptionOnFrame(QGroupBox* group) {
   }
 }
 
-// The one local file a drag carries, as the bytes of its name (which the URL
-// holds percent-encoded, valid UTF-8 or not), or nothing when it carries anything
-// else.
-std::optional<std::string> DroppedFile(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls()) return std::nullopt;
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  return QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1()).toStdString();
-}
-
 // The home folder, in which a level name beginning with "~/" lies.
 std::string HomeFolder() { return QFile::encodeName(QDir::homePath()).toStdString(); }
+
+// Whether a file of that name exists; a dangling link counts, and where that cannot
+// be told, the name counts as free: a save there fails before it replaces anything.
+bool FileExists(const std::string& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0;
+}
 
 }  // namespace
 
@@ -123,6 +127,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   }
 
   BindUndoKeys();
+  BindLevelSetKeys();
   setAcceptDrops(true);
   PrepareKeyboardAndScreenReaders();
 
@@ -158,6 +163,26 @@ void TForm1::BindUndoKeys() {
   connect(reopen, &QShortcut::activated, this, [this] { TApplication::RunHandler([this] { ReopenKept(); }); });
 }
 
+void TForm1::BindLevelSetKeys() {
+  const auto bind = [this](QKeySequence keys, bool editBoxKey, auto action) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, editBoxKey, action] {
+      if (editBoxKey && ui_->Edit1->hasFocus()) return;
+      TApplication::RunHandler(action);
+    });
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_S), false, [this] { BSpeichernClick(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_O), false, [this] { OpenLevelDialog(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_N), false, [this] { NewLevelOfSet(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_PageDown), false, [this] { StepThroughSet(SetDirection::Next); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false, [this] { StepThroughSet(SetDirection::Previous); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_C), true, [this] { CopyLevel(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_V), true, [this] { PasteLevel(); });
+  bind(QKeySequence(Qt::SHIFT | Qt::Key_H), true, [this] { MirrorLevel(true); });
+  bind(QKeySequence(Qt::SHIFT | Qt::Key_V), true, [this] { MirrorLevel(false); });
+  Bind(ui_->Edit1, &QLineEdit::returnPressed, &TForm1::BSpeichernClick);
+}
+
 void TForm1::PrepareKeyboardAndScreenReaders() {
   // The drawing area is the last stop of the Tab key, after Edit1. It is made
   // first and so begins the focus chain, which the window's first focus follows;
@@ -180,7 +205,7 @@ void TForm1::PrepareKeyboardAndScreenReaders() {
 void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppedFile(event->mimeData())) {
+  if (OneLocalFile(event->mimeData())) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -188,7 +213,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> file = DroppedFile(event->mimeData());
+  const std::optional<std::string> file = OneLocalFile(event->mimeData());
   if (!file) {
     event->ignore();
     return;
@@ -211,11 +236,9 @@ void TForm1::OpenLevelFile(const std::string& file) {
   } catch (const EInOutError& error) {
     throw EOpenFailure(error, file);
   }
+  EndKeyStroke();
   keeper_->SetAside();
-  history_.BeginStep();
-  ReplaceLevel(opened);
-  ChangeLevelName(LevelNameForFile(file));
-  history_.EndStep();
+  ReplaceLevelInOneStep(opened, LevelNameForFile(file));
   keeper_->SetReference();
 }
 
@@ -248,10 +271,7 @@ void TForm1::ReopenKept() {
   }
   EndKeyStroke();
   keeper_->SetAside();
-  history_.BeginStep();
-  ReplaceLevel(kept->grid);
-  ChangeLevelName(kept->name);
-  history_.EndStep();
+  ReplaceLevelInOneStep(kept->grid, kept->name);
   StepEnded();
 }
 
@@ -285,6 +305,14 @@ void TForm1::ReplaceLevel(const LevelGrid& grid) {
     drawn |= RestoreCell(cell, code);
   });
   ui_->Image1->update(drawn);
+}
+
+void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name) {
+  EndKeyStroke();
+  history_.BeginStep();
+  ReplaceLevel(grid);
+  if (name) ChangeLevelName(*name);
+  history_.EndStep();
 }
 
 void TForm1::ChangeLevelName(const std::string& name) {
@@ -406,6 +434,70 @@ void TForm1::EndKeyStroke() {
   if (!keyStroke_) return;
   keyStroke_ = false;
   history_.EndStep();
+  StepEnded();
+}
+
+void TForm1::OpenLevelDialog() {
+  // Qt's own dialog, so that it speaks German through the loaded Qt texts whatever
+  // the desktop, and starts in the folder of the level's file.
+  QFileDialog dialog(this, QStringLiteral("Level öffnen"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Level (*.lvl)"), QStringLiteral("Alle Dateien (*)")});
+  QString folder = QStringLiteral(".");
+  try {
+    const QFileInfo levelFile(QFile::decodeName(QByteArray::fromStdString(LevelFilePath(LevelName(), HomeFolder()))));
+    if (levelFile.dir().exists()) folder = levelFile.dir().absolutePath();
+  } catch (const EInOutError&) {
+    // A name that names no file: the dialog starts in the current folder.
+  }
+  dialog.setDirectory(folder);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenLevelFile(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+}
+
+void TForm1::NewLevelOfSet() {
+  const std::string home = HomeFolder();
+  const std::string name =
+      NextFreeLevelName(LevelName(), [&](const std::string& taken) { return FileExists(LevelFilePath(taken, home)); });
+  LevelGrid blank;
+  blank.Reset();
+  EndKeyStroke();
+  keeper_->SetAside();
+  ReplaceLevelInOneStep(blank, name);
+  // Like the level of a start, a blank level is nothing to keep.
+  keeper_->SetReference();
+}
+
+void TForm1::StepThroughSet(SetDirection direction) {
+  const std::string name = LevelName();
+  std::string from = LevelFilePath(name, HomeFolder());
+  if (failedSetStep_ && failedSetStep_->levelName == name) from = failedSetStep_->file;
+  failedSetStep_.reset();
+  const std::optional<std::string> file = NeighbourLevelFile(from, direction);
+  if (!file) return;
+  try {
+    OpenLevelFile(*file);
+  } catch (const EInOutError&) {
+    failedSetStep_ = FailedSetStep{name, *file};
+    throw;
+  }
+}
+
+void TForm1::CopyLevel() { QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level)); }
+
+void TForm1::PasteLevel() {
+  PastedLevel pasted = ReadPastedLevel(QGuiApplication::clipboard()->mimeData());
+  if (const std::string* file = std::get_if<std::string>(&pasted)) {
+    OpenLevelFile(*file);
+    return;
+  }
+  ReplaceLevelInOneStep(std::get<LevelGrid>(pasted), std::nullopt);
+  StepEnded();
+}
+
+void TForm1::MirrorLevel(bool leftToRight) {
+  ReplaceLevelInOneStep(leftToRight ? MirroredLeftRight(Level) : MirroredTopBottom(Level), std::nullopt);
   StepEnded();
 }
 

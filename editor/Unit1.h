@@ -12,6 +12,7 @@
 #include "EditHistory.h"
 #include "GridGeometry.h"
 #include "LevelGrid.h"
+#include "LevelSet.h"
 #include "ObjectKind.h"
 
 class QRadioButton;
@@ -58,6 +59,23 @@ class TForm1 : public QWidget {
   void Undo();
   void Redo();
 
+  // The keys of working through a set of levels, each one step that undo takes
+  // back. Ctrl+O: a file dialog, whose chosen file opens as a drop does.
+  void OpenLevelDialog();
+  // Ctrl+N: the blank level under the next free name of the set (NextFreeLevelName).
+  void NewLevelOfSet();
+  // Ctrl+Page Down and Ctrl+Page Up: opens the level file after or before the
+  // level's own in its folder (NeighbourLevelFile); at either end nothing changes.
+  // After a file that could not be opened, the next step goes on from that file.
+  void StepThroughSet(SetDirection direction);
+  // Ctrl+C: the level onto the clipboard as text and picture (LevelMimeData).
+  void CopyLevel();
+  // Ctrl+V: the clipboard's level text becomes the level, or its one local file
+  // opens as a drop does; anything else throws EPasteFailure and changes nothing.
+  void PasteLevel();
+  // Shift+H mirrors the level left to right, Shift+V top to bottom.
+  void MirrorLevel(bool leftToRight);
+
  protected:
   // Image1 fills the window above Panel1, which stays docked to the bottom edge
   // at its own height.
@@ -85,6 +103,10 @@ class TForm1 : public QWidget {
 
   // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; Ctrl+Shift+T reopens a kept level.
   void BindUndoKeys();
+  // Ctrl+S and Return in Edit1 save; the keys of a set of levels, the clipboard
+  // and the mirrors. Ctrl+C, Ctrl+V and Shift+letters stay Edit1's while it has
+  // the focus.
+  void BindLevelSetKeys();
   // The drawing area as the last stop of the Tab key, and the names and
   // descriptions screen readers read.
   void PrepareKeyboardAndScreenReaders();
@@ -106,6 +128,8 @@ class TForm1 : public QWidget {
   // Makes the grid and the picture those of `grid`, cell by cell, recording every
   // change into the open step.
   void ReplaceLevel(const LevelGrid& grid);
+  // The same as a step of its own, with the level name `name` where one is given.
+  void ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name);
   // Sets the level name, recording the change into the open step.
   void ChangeLevelName(const std::string& name);
   // Shows a level name given as bytes in Edit1, remembering the bytes.
@@ -141,6 +165,13 @@ class TForm1 : public QWidget {
   std::string levelName_;
   // Keeps the unsaved level for a later start.
   LevelKeeper* keeper_ = nullptr;
+  // A level file of the set that could not be opened, and the level name then:
+  // while the name stays, the next step through the set goes on from that file.
+  struct FailedSetStep {
+    std::string levelName;
+    std::string file;
+  };
+  std::optional<FailedSetStep> failedSetStep_;
 };
 
 // The program's one editor window, while it exists.

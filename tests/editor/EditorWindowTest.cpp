@@ -682,6 +682,7 @@ class EditorWindowTest : public WatchedTest {
 int RunOpenAndUndoTests(int argc, char** argv);
 int RunKeyboardAndAccessibilityTests(int argc, char** argv);
 int RunNothingLostTests(int argc, char** argv);
+int RunLevelSetKeysTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // Unsaved levels the windows keep go to a folder of this run's own.
@@ -700,6 +701,7 @@ int main(int argc, char** argv) {
   status |= RunOpenAndUndoTests(argc, argv);
   status |= RunKeyboardAndAccessibilityTests(argc, argv);
   status |= RunNothingLostTests(argc, argv);
+  status |= RunLevelSetKeysTests(argc, argv);
   return status;
 }
 

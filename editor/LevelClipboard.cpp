@@ -1,0 +1,118 @@
+#include "LevelClipboard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+#include <algorithm>
+
+#include "RenderLevel.h"
+
+namespace leveleditor {
+namespace {
+
+const QString PngType = QStringLiteral("image/png");
+// GNOME's file managers put "copy" or "cut" on the first line, then one URL a line.
+const QString GnomeCopiedFilesType = QStringLiteral("x-special/gnome-copied-files");
+
+std::optional<std::string> LocalFileOfUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return std::nullopt;
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+QList<QUrl> CopiedFiles(const QMimeData* data) {
+  if (data->hasUrls()) return data->urls();
+  QList<QUrl> urls;
+  if (!data->hasFormat(GnomeCopiedFilesType)) return urls;
+  const QList<QByteArray> lines = data->data(GnomeCopiedFilesType).split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (!lines[i].isEmpty()) urls.append(QUrl::fromEncoded(lines[i]));
+  }
+  return urls;
+}
+
+// A byte of a text, in words that show it even when it is invisible; a byte that
+// begins a UTF-8 character shows that character.
+QString DescribeByte(std::span<const std::uint8_t> text, std::size_t offset) {
+  const std::uint8_t byte = text[offset];
+  switch (byte) {
+    case '\t': return QStringLiteral("ein Tabulator");
+    case '\r': return QStringLiteral("ein Wagenrücklauf");
+    case ' ': return QStringLiteral("ein Leerzeichen");
+    default: break;
+  }
+  const QString hex = QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0'));
+  if (byte < 0x20 || byte == 0x7f) return QStringLiteral("das Steuerzeichen ") + hex;
+  if (byte < 0x80) return QStringLiteral("das Zeichen '%1'").arg(QChar(byte));
+  const std::size_t length = std::min<std::size_t>(4, text.size() - offset);
+  for (std::size_t size = 2; size <= length; ++size) {
+    // A valid character is one that encodes back to exactly its bytes.
+    const QByteArray bytes(reinterpret_cast<const char*>(text.data() + offset), static_cast<qsizetype>(size));
+    const QString character = QString::fromUtf8(bytes);
+    if (character.toUtf8() == bytes && !character.contains(QChar::ReplacementCharacter)) {
+      return QStringLiteral("das Zeichen '%1'").arg(character);
+    }
+  }
+  return QStringLiteral("das Byte ") + hex;
+}
+
+}  // namespace
+
+std::optional<std::string> OneLocalFile(const QMimeData* data) {
+  if (data == nullptr) return std::nullopt;
+  const QList<QUrl> urls = CopiedFiles(data);
+  if (urls.size() != 1) return std::nullopt;
+  return LocalFileOfUrl(urls.front());
+}
+
+QMimeData* LevelMimeData(const LevelGrid& grid) {
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(ShowLevel(grid)));
+  data->setData(PngType, EncodePicture(RenderLevel(grid, 1), "png"));
+  return data;
+}
+
+PastedLevel ReadPastedLevel(const QMimeData* data) {
+  if (data != nullptr && !CopiedFiles(data).isEmpty()) {
+    if (std::optional<std::string> file = OneLocalFile(data)) return *std::move(file);
+    throw EPasteFailure(QStringLiteral("Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden"));
+  }
+  if (data == nullptr || !data->hasText()) {
+    throw EPasteFailure(QStringLiteral("Einfügen: die Zwischenablage enthält keinen Text"));
+  }
+  const QByteArray bytes = data->text().toUtf8();
+  // Every fault of a longer text lies within its first LevelTextReadLimit bytes.
+  const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           std::min<std::size_t>(bytes.size(), LevelTextReadLimit));
+  ParsedLevel parsed = ParseLevel(text);
+  if (parsed.error) {
+    throw EPasteFailure(QStringLiteral("Kein Level in der Zwischenablage\n") + DescribeTextError(*parsed.error, text));
+  }
+  return parsed.grid;
+}
+
+QString DescribeTextError(const TextError& error, std::span<const std::uint8_t> text) {
+  const QString rows = QString::number(GridRows);
+  const QString cells = QString::number(GridColumns);
+  QString what;
+  switch (error.fault) {
+    case TextFault::TextEndsEarly:
+      what = QStringLiteral("der Text endet nach %1 Zeilen; ein Level hat %2").arg(error.count).arg(rows);
+      break;
+    case TextFault::LineEndsEarly:
+      what = QStringLiteral("die Zeile endet nach %1 Zellen; eine Zeile hat %2").arg(error.count).arg(cells);
+      break;
+    case TextFault::UnexpectedByte:
+      what = QStringLiteral("unerwartet: %1; eine Zelle ist eines von # $ S .").arg(DescribeByte(text, error.offset));
+      break;
+    case TextFault::LoneCarriageReturn: what = QStringLiteral("ein Wagenrücklauf ohne Zeilenvorschub"); break;
+    case TextFault::LineGoesOn:
+      what = QStringLiteral("die Zeile geht über %1 Zellen hinaus; eine Zeile hat %1").arg(cells);
+      break;
+    case TextFault::TextGoesOn:
+      what = QStringLiteral("der Text geht über %1 Zeilen hinaus; ein Level hat %1").arg(rows);
+      break;
+  }
+  return QStringLiteral("Zeile %1, Spalte %2: %3").arg(error.line).arg(error.column).arg(what);
+}
+
+}  // namespace leveleditor

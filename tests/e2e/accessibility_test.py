@@ -186,6 +186,19 @@ def wait_for_event(client, since, wanted, expected):
     check(event is not None, expected, "no such event (the events seen are listed below)")
 
 
+def is_announcement(event, text):
+    """A message of the editor for screen readers: a notification shown, with the
+    text in its labels, which Orca speaks as "notification" and the text."""
+    return (event["type"] == "object:state-changed:showing" and event["detail1"] == 1
+            and event["source"]["role"] == "notification" and event.get("text") == text
+            and event["application"] == "leveleditor")
+
+
+def wait_for_announcement(client, since, text):
+    """Waits for the editor's message `text` among the events from index `since` on."""
+    wait_for_event(client, since, lambda e: is_announcement(e, text), f"the message {text!r} announced")
+
+
 # The focus through the window by real keys: the key pressed (none: the start) and
 # the object that must then report the focus.
 FOCUS_STEPS = (

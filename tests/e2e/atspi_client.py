@@ -2,11 +2,12 @@
 one, on the session bus it is given by DBUS_SESSION_BUS_ADDRESS.
 
 It runs as the user the editor runs as (the buses admit only their own user) and
-under Debian's Python, where python3-pyatspi lives. It records the focus, cursor
-and name events it hears and answers requests from the test, one JSON object a
-line on stdin and stdout:
+under Debian's Python, where python3-pyatspi lives. It records the focus, cursor,
+name and shown events it hears and answers requests from the test, one JSON object
+a line on stdin and stdout:
   {"cmd": "events", "since": N}   the events recorded from index N on (an event of a
-                                  menu item lists the names of the menu's entries)
+                                  menu item lists the names of the menu's entries;
+                                  one of a notification, its "text")
   {"cmd": "tree"}                 the accessible tree of the application "leveleditor"
   {"cmd": "cells", "name": ..., "cells": [[row, column], ...]}
                                   rows, columns and the named cells of a table
@@ -23,7 +24,10 @@ from gi.repository import GLib
 APPLICATION = "leveleditor"
 EVENTS = ("object:state-changed:focused", "focus:", "object:active-descendant-changed",
           "object:property-change:accessible-name", "object:property-change:accessible-description",
-          "object:property-change:accessible-value")
+          "object:property-change:accessible-value",
+          # a notification shown: how the editor's messages reach Orca, which speaks
+          # the notification's role and the labels inside
+          "object:state-changed:showing")
 
 events = []
 
@@ -34,6 +38,16 @@ def describe(accessible):
         return {"role": accessible.getRoleName(), "name": accessible.name}
     except Exception as error:  # the object may be gone by the time it is asked
         return {"role": "?", "name": f"(unreadable: {error})"}
+
+
+def notification_text(notification):
+    """The labels inside a notification, which Orca speaks after its role: read at
+    once, as the editor keeps the objects of its latest messages only."""
+    try:
+        labels = (notification.getChildAtIndex(i) for i in range(notification.childCount))
+        return " ".join(label.name for label in labels if label is not None and label.getRoleName() == "label")
+    except Exception as error:
+        return f"(unreadable: {error})"
 
 
 def on_event(event):
@@ -49,6 +63,8 @@ def on_event(event):
             record["menu"] = [describe(menu.getChildAtIndex(i))["name"] for i in range(menu.childCount)]
         except Exception as error:
             record["menu"] = f"(unreadable: {error})"
+    if record["source"]["role"] == "notification":
+        record["text"] = notification_text(event.source)
     if isinstance(event.any_data, pyatspi.Accessible):
         record["any_data"] = describe(event.any_data)
     elif event.any_data is not None:

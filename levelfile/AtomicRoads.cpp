@@ -2,7 +2,10 @@
 // ReplaceAtomically. The new file has no name (O_TMPFILE) until it is complete;
 // where the file system cannot make unnamed files, it has a hidden temporary
 // name, and then everything from its creation to its rename or removal is one
-// unsplittable step, so that no temporary is ever left behind.
+// unsplittable step, so that no temporary is left behind by a kill of the saver.
+// A temporary name that the file system refuses to remove again (an I/O error of
+// a FUSE file system, the directory made append-only meanwhile) stays; the save
+// keeps the outcome it has, and one line on standard error names what stays.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -55,6 +59,44 @@ struct Outcome {
   Stage stage = Stage::Fill;
 };
 
+// Removes a temporary name from the directory. A failure is tried once more, for
+// an error that passes (a FUSE file system's); a name that is already gone
+// (someone else removed it) counts as removed. Returns 0 or the last errno.
+// System calls only.
+int RemoveTemporaryName(int directory, const char* name) {
+  int errnum = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (RetryOnEintr([&] { return unlinkat(directory, name, 0); }) == 0 || errno == ENOENT) return 0;
+    errnum = errno;
+  }
+  return errnum;
+}
+
+// What a temporary name that could not be removed is: a second name of the file
+// just saved (it was linked in under the target's name), or a file of its own,
+// holding the new contents or part of them, beside a save that failed or went on
+// in place.
+enum class Leftover { SavedFile, OwnFile };
+
+// Says on standard error that a temporary name stays in the directory of the file
+// saved to, in one line that begins with the program's name, as the programs'
+// own messages on standard error do. It names only the temporary (a name of the
+// writer's own making) and the system's reason, so that no file name can fake a
+// line. Runs after the unsplittable step, where it may allocate.
+void ReportLeftover(const char* name, Leftover leftover, int errnum) {
+  char buffer[256];
+  const char* reason = strerror_r(errnum, buffer, sizeof buffer);
+  if (leftover == Leftover::SavedFile) {
+    (void)std::fprintf(stderr,
+                       "%s: the file is saved, but its temporary name '%s' beside it could not be removed and "
+                       "stays as a second name of the file: %s\n",
+                       program_invocation_short_name, name, reason);
+  } else {
+    (void)std::fprintf(stderr, "%s: the temporary file '%s' beside the file saved to could not be removed: %s\n",
+                       program_invocation_short_name, name, reason);
+  }
+}
+
 // Writes the bytes into the new file, gives a replacement its metadata, and
 // flushes it. A brand-new file keeps the mode it was created with. System calls
 // only.
@@ -69,12 +111,16 @@ Outcome Fill(int fd, Bytes bytes, const FileMetadata* metadata) {
 // Gives the file `from` the target's name: over the old file for a replacement;
 // for a new file only if the name is still free, by a rename that refuses to
 // replace, or, where the file system lacks that (FUSE file systems such as
-// bindfs), by a link, which never replaces, and the removal of `from`.
-int Rename(int directory, const char* from, const char* to, bool replace) {
+// bindfs), by a link, which never replaces, and the removal of `from`. Once the
+// link is made, the target's name holds the whole new file: the save has
+// succeeded, and a removal of `from` that fails cannot undo that (removing the
+// target's name again could remove a file that took it meanwhile). Its errno is
+// then left in `leftover`, for the report.
+int Rename(int directory, const char* from, const char* to, bool replace, int& leftover) {
   if (renameat2(directory, from, directory, to, replace ? 0 : RENAME_NOREPLACE) == 0) return 0;
   if (replace || (errno != EINVAL && errno != ENOSYS)) return errno;
   if (linkat(directory, from, directory, to, 0) != 0) return errno;
-  unlinkat(directory, from, 0);
+  leftover = RemoveTemporaryName(directory, from);
   return 0;
 }
 
@@ -84,13 +130,14 @@ int Rename(int directory, const char* from, const char* to, bool replace) {
 // what any new file gets there: the umask, or the directory's default ACL where
 // it has one. A later fchmod would override that ACL (it rewrites the ACL's mask
 // and its entry for others). A replacement starts owner-only and then gets the
-// old file's metadata.
+// old file's metadata. A temporary name that stays is reported.
 Outcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
   const int directory = target.directory.Get();
   const char* targetName = target.name.c_str();
   const mode_t createMode = metadata ? 0600 : 0666;
   TemporaryName name;
   Outcome outcome;
+  int leftover = 0;  // why the temporary name could not be removed; 0 where it was
   const int created = RunUnsplittable([&] {
     int fd = -1;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
@@ -103,11 +150,16 @@ Outcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMe
     if (fd < 0) return errno;
     outcome = Fill(fd, bytes, metadata);
     close(fd);
-    if (outcome.errnum == 0) outcome = {Rename(directory, name.Get(), targetName, metadata != nullptr), Stage::Place};
-    if (outcome.errnum != 0) unlinkat(directory, name.Get(), 0);
+    if (outcome.errnum == 0) {
+      outcome = {Rename(directory, name.Get(), targetName, metadata != nullptr, leftover), Stage::Place};
+    }
+    if (outcome.errnum != 0) leftover = RemoveTemporaryName(directory, name.Get());
     return 0;
   });
-  return created != 0 ? Outcome{created, Stage::Fill} : outcome;
+  if (created != 0) return Outcome{created, Stage::Fill};
+  if (leftover != 0)
+    ReportLeftover(name.Get(), outcome.errnum == 0 ? Leftover::SavedFile : Leftover::OwnFile, leftover);
+  return outcome;
 }
 
 // Links the unnamed file in as `name`, through the descriptor itself, else its
@@ -121,14 +173,16 @@ int LinkUnnamed(int fd, const char* procName, int directory, const char* name) {
 // Gives the complete unnamed file the target's name: a new file is linked in
 // under it, which never replaces anything; a replacement is linked in under a
 // temporary name and renamed over the old file in one unsplittable step, which
-// removes the temporary name again if the rename fails.
+// removes the temporary name again if the rename fails, or reports it where it
+// cannot.
 int TakePlace(int fd, const SaveTarget& target, bool replace) {
   const int directory = target.directory.Get();
   char procName[32];
   (void)std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
   if (!replace) return LinkUnnamed(fd, procName, directory, target.name.c_str());
   TemporaryName name;
-  return RunUnsplittable([&] {
+  int leftover = 0;  // why the temporary name could not be removed; 0 where it was
+  const int placed = RunUnsplittable([&] {
     int errnum = EEXIST;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
       errnum = LinkUnnamed(fd, procName, directory, name.Get());
@@ -138,9 +192,11 @@ int TakePlace(int fd, const SaveTarget& target, bool replace) {
     if (errnum != 0) return errnum;
     if (renameat2(directory, name.Get(), directory, target.name.c_str(), 0) == 0) return 0;
     errnum = errno;
-    unlinkat(directory, name.Get(), 0);
+    leftover = RemoveTemporaryName(directory, name.Get());
     return errnum;
   });
+  if (leftover != 0) ReportLeftover(name.Get(), Leftover::OwnFile, leftover);
+  return placed;
 }
 
 // The new file for the target, without a name until it is complete; where the

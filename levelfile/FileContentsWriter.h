@@ -21,7 +21,9 @@ namespace leveleditor {
 // to exist while it is being created is then replaced. A name holding a NUL is
 // refused with 123; a file-size limit (RLIMIT_FSIZE) below the size of `bytes`
 // with EFBIG (101), before anything is written. On failure throws EInOutError,
-// and the previous file is unchanged.
+// and the previous file is unchanged. A temporary name that the file system
+// refuses to remove again stays beside the file, whatever the outcome, and one
+// line on standard error names it.
 void ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Makes a new file at `path` hold exactly `bytes`, written the same way, but never

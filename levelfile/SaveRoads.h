@@ -1,6 +1,8 @@
 #pragma once
 // The roads a save takes once ChooseRoad has chosen: each puts `bytes` in the
-// target's place, or throws EInOutError.
+// target's place, or throws EInOutError. "Leaving nothing behind" below holds but
+// for a temporary name that the file system refuses to remove: it stays, and one
+// line on standard error names it (see AtomicRoads.cpp).
 
 #include <cstdint>
 #include <span>

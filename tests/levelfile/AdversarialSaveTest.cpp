@@ -388,11 +388,7 @@ TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
 // Row 6. In place, the room is reserved before any byte changes: a full disk fails
 // the save and leaves the old file exactly as it was, holes and all.
 TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
-  if (!IsRoot()) GTEST_SKIP() << "mounting a tmpfs needs root";
-  ASSERT_EQ(mkdir("full", 0755), 0);
-  if (mount("tmpfs", "full", "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
   // A sparse level of zeros, then a filler that takes every free block.
   ASSERT_EQ(truncate("full/Level001.lvl", 0), -1);
   { std::ofstream create("full/Level001.lvl"); }

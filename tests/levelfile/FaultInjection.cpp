@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 // The linker's --wrap option names the real calls __real_X and sends every call
@@ -25,26 +27,38 @@ int __real_fallocate(int fd, int mode, off_t offset, off_t length);
 int __real_fchmod(int fd, mode_t mode);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_openat(int directory, const char* name, int flags, ...);
+int __real_unlinkat(int directory, const char* name, int flags);
 }
 
 namespace leveleditor::testing {
 namespace {
 
-std::optional<Fault> armed;
+// The faults armed now, each in a slot of its own; no allocation, as the wrappers
+// also run in the writer's vfork child.
+std::array<std::optional<Fault>, 4> armed;
 std::size_t bytesWritten = 0;
 Watch::Look watcher;
 std::function<void()> beforeFallocate;
 CallCounts counts;
 
-// Whether this call of `at` fails; counts the failure.
-bool Strikes(FaultAt at) {
-  if (!armed || armed->at != at || armed->times == 0) return false;
-  if (armed->times > 0) --armed->times;
-  return true;
+// The armed fault of kind `at`, or nullptr.
+Fault* ArmedAt(FaultAt at) {
+  for (std::optional<Fault>& fault : armed) {
+    if (fault && fault->at == at) return &*fault;
+  }
+  return nullptr;
 }
 
-int Fail() {
-  errno = armed->errnum;
+// The fault that makes this call of `at` fail, or nullptr; counts the failure.
+Fault* Strikes(FaultAt at) {
+  Fault* fault = ArmedAt(at);
+  if (fault == nullptr || fault->times == 0) return nullptr;
+  if (fault->times > 0) --fault->times;
+  return fault;
+}
+
+int Fail(const Fault* fault) {
+  errno = fault->errnum;
   return -1;
 }
 
@@ -55,12 +69,20 @@ bool IsDirectory(int fd) {
 
 }  // namespace
 
-ArmedFault::ArmedFault(Fault fault) {
-  armed = fault;
-  bytesWritten = 0;
+ArmedFault::ArmedFault(Fault fault) : slot_(armed.size()) {
+  if (ArmedAt(fault.at) != nullptr) throw std::logic_error("a fault of this kind is armed already");
+  for (std::size_t slot = 0; slot < armed.size(); ++slot) {
+    if (!armed[slot]) {
+      slot_ = slot;
+      break;
+    }
+  }
+  if (slot_ == armed.size()) throw std::logic_error("too many faults armed at once");
+  armed[slot_] = fault;
+  if (fault.at == FaultAt::Write) bytesWritten = 0;
 }
 
-ArmedFault::~ArmedFault() { armed.reset(); }
+ArmedFault::~ArmedFault() { armed[slot_].reset(); }
 
 Watch::Watch(Look look) { watcher = std::move(look); }
 Watch::~Watch() { watcher = nullptr; }
@@ -76,9 +98,12 @@ using leveleditor::testing::FaultAt;
 namespace fault = leveleditor::testing;
 
 extern "C" ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
-  if (!fault::armed || fault::armed->at != FaultAt::Write) return __real_write(fd, buffer, count);
-  const std::size_t allowed = fault::armed->bytesBefore - std::min(fault::armed->bytesBefore, fault::bytesWritten);
-  if (allowed == 0 && fault::Strikes(FaultAt::Write)) return fault::Fail();
+  const fault::Fault* armed = fault::ArmedAt(FaultAt::Write);
+  if (armed == nullptr) return __real_write(fd, buffer, count);
+  const std::size_t allowed = armed->bytesBefore - std::min(armed->bytesBefore, fault::bytesWritten);
+  if (allowed == 0) {
+    if (const fault::Fault* strikes = fault::Strikes(FaultAt::Write)) return fault::Fail(strikes);
+  }
   const ssize_t written = __real_write(fd, buffer, allowed == 0 ? count : std::min(count, allowed));
   if (written > 0) fault::bytesWritten += static_cast<std::size_t>(written);
   return written;
@@ -86,48 +111,53 @@ extern "C" ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
 
 // Writes at an offset (the in-place road's) meet the same fault as writes.
 extern "C" ssize_t __wrap_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-  if (!fault::armed || fault::armed->at != FaultAt::Write) return __real_pwrite(fd, buffer, count, offset);
-  const std::size_t allowed = fault::armed->bytesBefore - std::min(fault::armed->bytesBefore, fault::bytesWritten);
-  if (allowed == 0 && fault::Strikes(FaultAt::Write)) return fault::Fail();
+  const fault::Fault* armed = fault::ArmedAt(FaultAt::Write);
+  if (armed == nullptr) return __real_pwrite(fd, buffer, count, offset);
+  const std::size_t allowed = armed->bytesBefore - std::min(armed->bytesBefore, fault::bytesWritten);
+  if (allowed == 0) {
+    if (const fault::Fault* strikes = fault::Strikes(FaultAt::Write)) return fault::Fail(strikes);
+  }
   const ssize_t written = __real_pwrite(fd, buffer, allowed == 0 ? count : std::min(count, allowed), offset);
   if (written > 0) fault::bytesWritten += static_cast<std::size_t>(written);
   return written;
 }
 
 extern "C" int __wrap_fsync(int fd) {
-  if (fault::Strikes(fault::IsDirectory(fd) ? FaultAt::DirectorySync : FaultAt::Fsync)) return fault::Fail();
+  if (const fault::Fault* strikes = fault::Strikes(fault::IsDirectory(fd) ? FaultAt::DirectorySync : FaultAt::Fsync)) {
+    return fault::Fail(strikes);
+  }
   return __real_fsync(fd);
 }
 
 extern "C" int __wrap_renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) {
   if (fault::watcher) fault::watcher(toDirectory, -1);
-  if (fault::Strikes(FaultAt::Rename)) return fault::Fail();
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Rename)) return fault::Fail(strikes);
   return __real_renameat2(fromDirectory, from, toDirectory, to, flags);
 }
 
 extern "C" int __wrap_linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
   ++fault::counts.link;
   if (fault::watcher) fault::watcher(toDirectory, (flags & AT_EMPTY_PATH) != 0 ? fromDirectory : -1);
-  if (fault::Strikes(FaultAt::Link)) return fault::Fail();
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Link)) return fault::Fail(strikes);
   return __real_linkat(fromDirectory, from, toDirectory, to, flags);
 }
 
 extern "C" int __wrap_fallocate(int fd, int mode, off_t offset, off_t length) {
   ++fault::counts.fallocate;
   if (fault::beforeFallocate) fault::beforeFallocate();
-  if (fault::Strikes(FaultAt::Fallocate)) return fault::Fail();
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Fallocate)) return fault::Fail(strikes);
   return __real_fallocate(fd, mode, offset, length);
 }
 
 extern "C" int __wrap_fchmod(int fd, mode_t mode) {
   ++fault::counts.fchmod;
-  if (fault::Strikes(FaultAt::Fchmod)) return fault::Fail();
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Fchmod)) return fault::Fail(strikes);
   return __real_fchmod(fd, mode);
 }
 
 extern "C" int __wrap_fchown(int fd, uid_t owner, gid_t group) {
   ++fault::counts.fchown;
-  if (fault::Strikes(FaultAt::Fchown)) return fault::Fail();
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Fchown)) return fault::Fail(strikes);
   return __real_fchown(fd, owner, group);
 }
 
@@ -139,7 +169,14 @@ extern "C" int __wrap_openat(int directory, const char* name, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(arguments, unsigned));
     va_end(arguments);
   }
-  if ((flags & O_TMPFILE) == O_TMPFILE && fault::Strikes(FaultAt::TmpFile)) return fault::Fail();
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    if (const fault::Fault* strikes = fault::Strikes(FaultAt::TmpFile)) return fault::Fail(strikes);
+  }
   return __real_openat(directory, name, flags, mode);
+}
+
+extern "C" int __wrap_unlinkat(int directory, const char* name, int flags) {
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Unlink)) return fault::Fail(strikes);
+  return __real_unlinkat(directory, name, flags);
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

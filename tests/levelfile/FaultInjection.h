@@ -1,6 +1,7 @@
 #pragma once
 // Makes the level writer's system calls fail on demand. Nothing fails unless a test
 // arms a fault; the fault is cleared when the Armed object goes out of scope.
+// Faults of different kinds may be armed at once, up to four.
 
 #include <cstddef>
 #include <functional>
@@ -8,8 +9,8 @@
 namespace leveleditor::testing {
 
 // `Write` is write and pwrite; `TmpFile` is the creation of an unnamed file (openat with O_TMPFILE);
-// `DirectorySync` an fsync of a directory.
-enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile };
+// `DirectorySync` an fsync of a directory; `Unlink` the removal of a name (unlinkat).
+enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile, Unlink };
 
 struct Fault {
   FaultAt at = FaultAt::Write;
@@ -20,12 +21,17 @@ struct Fault {
   int times = -1;
 };
 
+// Arms `fault` while it lives. Arming a second fault of a kind already armed, or a
+// fifth fault, throws std::logic_error.
 class ArmedFault {
  public:
   explicit ArmedFault(Fault fault);
   ~ArmedFault();
   ArmedFault(const ArmedFault&) = delete;
   ArmedFault& operator=(const ArmedFault&) = delete;
+
+ private:
+  std::size_t slot_;
 };
 
 // Runs `look` just before each link of a file into a directory (linkat) and each

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -185,11 +184,7 @@ TEST_F(ReadOnlyDirectoryTest, UnreadableButWritableDirectoryStillSaves) {
 // A real full disk: a 16 KiB tmpfs that holds the previous level (three pages)
 // and has no room for a second copy.
 TEST_F(SaveFailureTest, FullDiskKeepsThePreviousLevel) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  ASSERT_EQ(mkdir("full", 0755), 0);
-  if (mount("tmpfs", "full", "tmpfs", 0, "size=16k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
   testsupport::WriteFile("full/Level001.lvl", previous);
   EXPECT_EQ(SaveFailsWith("full/Level001", 101, "Zu wenig Speicherplatz"), "");
   ExpectNothingChanged("full");

@@ -37,6 +37,7 @@
 #include "LevelNames.h"
 #include "LevelReader.h"
 #include "SaveLevel.h"
+#include "ScreenReaderAnnouncement.h"
 #include "TApplication.h"
 #include "TImage.h"
 #include "ui_Unit1.h"
@@ -73,6 +74,12 @@ void DrawCaptionOnFrame(QGroupBox* group) {
 
 // The home folder, in which a level name beginning with "~/" lies.
 std::string HomeFolder() { return QFile::encodeName(QDir::homePath()).toStdString(); }
+
+// A level name as screen readers say it: its last part, "Level002" of
+// "levels/Level002".
+QString SpokenLevelName(const std::string& name) {
+  return QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).fileName();
+}
 
 // Whether a file of that name exists; a dangling link counts, and where that cannot
 // be told, the name counts as free: a save there fails before it replaces anything.
@@ -240,6 +247,7 @@ void TForm1::OpenLevelFile(const std::string& file) {
   keeper_->SetAside();
   ReplaceLevelInOneStep(opened, LevelNameForFile(file));
   keeper_->SetReference();
+  AnnounceToScreenReaders(this, SpokenLevelName(LevelName()) + QStringLiteral(" geöffnet"));
 }
 
 std::exception_ptr TForm1::OpenAtStart(const QString& file) {
@@ -377,6 +385,7 @@ void TForm1::BSpeichernClick() {
   const std::string name = LevelName();
   WriteLevelFile(LevelFilePath(name, HomeFolder()), Level);
   keeper_->Saved(name);
+  AnnounceToScreenReaders(this, SpokenLevelName(name) + QStringLiteral(" gespeichert"));
 }
 
 void TForm1::BEndeClick() {
@@ -467,6 +476,7 @@ void TForm1::NewLevelOfSet() {
   ReplaceLevelInOneStep(blank, name);
   // Like the level of a start, a blank level is nothing to keep.
   keeper_->SetReference();
+  AnnounceToScreenReaders(this, QStringLiteral("Neuer Level ") + SpokenLevelName(name));
 }
 
 void TForm1::StepThroughSet(SetDirection direction) {
@@ -475,7 +485,11 @@ void TForm1::StepThroughSet(SetDirection direction) {
   if (failedSetStep_ && failedSetStep_->levelName == name) from = failedSetStep_->file;
   failedSetStep_.reset();
   const std::optional<std::string> file = NeighbourLevelFile(from, direction);
-  if (!file) return;
+  if (!file) {
+    AnnounceToScreenReaders(this, direction == SetDirection::Next ? QStringLiteral("Kein nächster Level im Ordner")
+                                                                  : QStringLiteral("Kein vorheriger Level im Ordner"));
+    return;
+  }
   try {
     OpenLevelFile(*file);
   } catch (const EInOutError&) {
@@ -484,7 +498,10 @@ void TForm1::StepThroughSet(SetDirection direction) {
   }
 }
 
-void TForm1::CopyLevel() { QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level)); }
+void TForm1::CopyLevel() {
+  QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level));
+  AnnounceToScreenReaders(this, QStringLiteral("Level kopiert"));
+}
 
 void TForm1::PasteLevel() {
   PastedLevel pasted = ReadPastedLevel(QGuiApplication::clipboard()->mimeData());
@@ -494,11 +511,14 @@ void TForm1::PasteLevel() {
   }
   ReplaceLevelInOneStep(std::get<LevelGrid>(pasted), std::nullopt);
   StepEnded();
+  AnnounceToScreenReaders(this, QStringLiteral("Level eingefügt"));
 }
 
 void TForm1::MirrorLevel(bool leftToRight) {
   ReplaceLevelInOneStep(leftToRight ? MirroredLeftRight(Level) : MirroredTopBottom(Level), std::nullopt);
   StepEnded();
+  AnnounceToScreenReaders(
+      this, leftToRight ? QStringLiteral("Links und rechts gespiegelt") : QStringLiteral("Oben und unten gespiegelt"));
 }
 
 void TForm1::UpdateKindTabStop() {

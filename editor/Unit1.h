@@ -60,7 +60,8 @@ class TForm1 : public QWidget {
   void Redo();
 
   // The keys of working through a set of levels, each one step that undo takes
-  // back. Ctrl+O: a file dialog, whose chosen file opens as a drop does.
+  // back, and each told to screen readers ("Level002 geöffnet"). Ctrl+O: a file
+  // dialog, whose chosen file opens as a drop does.
   void OpenLevelDialog();
   // Ctrl+N: the blank level under the next free name of the set (NextFreeLevelName).
   void NewLevelOfSet();

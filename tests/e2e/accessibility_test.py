@@ -326,6 +326,15 @@ def main():
         cell = wait_until(lambda: client.cells("Level", [[1, 2]])["cells"][0]["name"] == wanted, EVENT_WITHIN, 0.1)
         check(cell, f"the cell (row 1, column 2) named {wanted!r}", client.cells("Level", [[1, 2]])["cells"][0])
 
+    def set_keys_told():
+        """What the keys of a set of levels did, told as Orca speaks it."""
+        for key, text in (("shift+h", "Links und rechts gespiegelt"), ("shift+v", "Oben und unten gespiegelt"),
+                          ("ctrl+n", "Neuer Level Level002"), ("ctrl+s", "Level002 gespeichert"),
+                          ("ctrl+Page_Up", "Kein vorheriger Level im Ordner")):
+            since = len(client.events())
+            run.display.key(key)
+            wait_for_announcement(client, since, text)
+
     def context_menu_in_german():
         """A popup menu is no child of the application in Qt's tree: it is read, as
         a screen reader reads it, from the focus event of the entry Down selects."""
@@ -367,6 +376,7 @@ def main():
                   for key, role, name in FOCUS_STEPS),
                 ("Right: the cursor names its new cell", cursor_moves_right),
                 ("Space: the cursor's cell painted and named Schlange", space_paints_cursor_cell),
+                ("the keys of a set of levels told", set_keys_told),
                 ("the context menu in German", context_menu_in_german),
                 ("Ende ends with status 0", quit_button_ends_with_zero)):
             checked(name, body)

@@ -786,6 +786,94 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def write_level(path, grid):
+        """A level file that the editor's user owns, as one it saved itself."""
+        with open(path, "wb") as f:
+            f.write(level_bytes(grid))
+        run.display.own(path)
+
+    def shows_level_file(editor, path):
+        """Waits until the drawing area is what lvl render draws of the file."""
+        expected = lvl_render(path)
+        editor.move_to(*REST)
+        shown = wait_until(lambda: editor.area_picture(run.display.screenshot()) == expected, PATIENCE)
+        check(shown, f"the window showing {os.path.basename(path)} as lvl render draws it", "another picture")
+
+    def set_of_levels_from_the_keyboard():
+        """Ctrl+Page Down and Up step through the folder's levels in the order of
+        ls -v, each shown as lvl render draws it; Ctrl+N then Ctrl+S writes the next
+        level of the set; Ctrl+O's dialog opens the level typed into it."""
+        folder = run.workdir("set")
+        first, tenth = blank_level(), blank_level()
+        first[3, 3] = GOLD
+        tenth[5, 5] = SNAKE
+        write_level(os.path.join(folder, "Level1.lvl"), first)
+        write_level(os.path.join(folder, "Level10.lvl"), tenth)
+        with open(os.path.join(folder, "Level5.txt"), "w") as f:
+            f.write("no level\n")
+        run.editor = Editor(run.display, run.program, folder, args=["Level1.lvl"])
+        e = run.editor
+        e.first_painted()
+        shows_level_file(e, os.path.join(folder, "Level1.lvl"))
+        run.display.key("ctrl+Page_Down")
+        shows_level_file(e, os.path.join(folder, "Level10.lvl"))
+        run.display.key("ctrl+Page_Up")
+        shows_level_file(e, os.path.join(folder, "Level1.lvl"))
+        run.display.key("ctrl+n")  # the blank Level2
+        painted = blank_level()
+        painted[20, 10] = GOLD
+        paint_kind(e, GOLD)
+        e.click(205, 105)
+        run.display.key("ctrl+s")
+        check(file_bytes(os.path.join(folder, "Level2.lvl")) == level_bytes(painted), "Ctrl+N, Ctrl+S wrote Level2",
+              "other bytes")
+        run.display.key("ctrl+o")
+        dialogs = run.display.windows(e.process.pid, "Level öffnen")
+        check(dialogs, "the dialog titled Level öffnen", "no such window")
+        run.display.type_text(os.path.join(folder, "Level10.lvl"))
+        run.display.key("Return")
+        shows_level_file(e, os.path.join(folder, "Level10.lvl"))
+        check(sorted(os.listdir(folder)) == ["Level1.lvl", "Level10.lvl", "Level2.lvl", "Level5.txt"],
+              "no other file written", sorted(os.listdir(folder)))
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
+    def levels_through_the_clipboard():
+        """A level copied in the editor is what lvl make reads, byte for byte, and
+        what lvl render draws, through the display server's real clipboard; the
+        text lvl show prints pastes into the editor, and Ctrl+S saves it."""
+        folder = run.workdir("clipboard")
+        copied, pasted = blank_level(), blank_level()
+        copied[7, 7] = SNAKE
+        pasted[9, 9] = GOLD
+        write_level(os.path.join(folder, "Level5.lvl"), copied)
+        write_level(os.path.join(folder, "other.lvl"), pasted)
+        run.editor = Editor(run.display, run.program, folder, args=["Level5.lvl"])
+        e = run.editor
+        e.first_painted()
+        run.display.key("ctrl+c")
+        text = wait_until(lambda: run.display.clipboard_read("text/plain"), PATIENCE)
+        check(text, "the level's text on the clipboard", "none")
+        made = os.path.join(run.tmp, "made.lvl")
+        subprocess.run([run.lvl, "make", "-", made], input=text, check=True)
+        check(file_bytes(made) == level_bytes(copied), "lvl make of the copied text gives the level", "other bytes")
+        picture = os.path.join(run.tmp, "copied.png")
+        subprocess.run([run.lvl, "render", os.path.join(folder, "Level5.lvl"), picture], check=True)
+        with open(picture, "rb") as f:
+            check(run.display.clipboard_read("image/png") == f.read(), "the clipboard's PNG as lvl render's",
+                  "other bytes")
+        shown = subprocess.run([run.lvl, "show", os.path.join(folder, "other.lvl")], capture_output=True, check=True)
+        run.display.clipboard_write(shown.stdout, "text/plain")
+        run.display.activate(e.window)
+        run.display.key("ctrl+v")
+        shows_level_file(e, os.path.join(folder, "other.lvl"))
+        run.display.key("ctrl+s")
+        wait_until(lambda: file_bytes(os.path.join(folder, "Level5.lvl")) == level_bytes(pasted), PATIENCE)
+        check(file_bytes(os.path.join(folder, "Level5.lvl")) == level_bytes(pasted), "the pasted level saved",
+              "other bytes")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     started = time.monotonic()
     try:
         for name, body in (("start picture and size", start),
@@ -814,7 +902,9 @@ def main():
                            ("Ende keeps the level, Ctrl+Shift+T brings it back", ende_then_reopen),
                            ("kill -9 keeps the level", kill_then_reopen),
                            ("a failed open never replaces a level", failed_open_never_replaces),
-                           ("names as a user means them", names_as_meant)):
+                           ("names as a user means them", names_as_meant),
+                           ("a set of levels from the keyboard", set_of_levels_from_the_keyboard),
+                           ("levels through the real clipboard", levels_through_the_clipboard)):
             run.check(name, body)
             if run.failed and body is start:
                 break  # without a started editor the other checks say nothing

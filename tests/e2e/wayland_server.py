@@ -215,6 +215,19 @@ class WaylandServer:
     def type_text(self, text):
         self.input.type_text(text)
 
+    def clipboard_read(self, mime):
+        """What the clipboard holds as `mime`, as another program reads it (through the
+        compositor's data-control protocol); None where it holds nothing of that type."""
+        result = subprocess.run(["wl-paste", "--no-newline", "--type", mime], env=self.env, capture_output=True,
+                                timeout=10, **self.ids)
+        return result.stdout if result.returncode == 0 else None
+
+    def clipboard_write(self, data, mime):
+        """Puts `data` on the clipboard as `mime` from another program, which serves it
+        until another one takes the clipboard."""
+        subprocess.run(["wl-copy", "--type", mime], input=data, env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=10, **self.ids)
+
     def identity_problem(self, window):
         """What desktops need to match the window to our launcher and its icon that
         the window lacks, or None: the application id of our desktop file."""

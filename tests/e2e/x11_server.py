@@ -101,6 +101,19 @@ class X11Server:
     def type_text(self, text):
         self.xdotool("type", "--delay", "5", text)
 
+    def clipboard_read(self, mime):
+        """What the clipboard holds as `mime`, as another program reads it; None
+        where it holds nothing of that type."""
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", mime], env=self.env,
+                                capture_output=True, timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+    def clipboard_write(self, data, mime):
+        """Puts `data` on the clipboard as `mime` from another program, which serves it
+        until another one takes the clipboard."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "-t", mime], input=data, env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
+
     def identity_problem(self, window):
         """What window managers need to find our icon and launcher that the window
         lacks, or None: WM_CLASS naming the program, and _NET_WM_ICON with our

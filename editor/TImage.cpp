@@ -5,10 +5,33 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "EditorAccessibility.h"
 
 namespace leveleditor {
+namespace {
+
+// The pixels of the cells flagged in one of `a` and `b` but not in the other: one
+// rectangle for each run of such cells in a row.
+QRegion DifferingCells(const CellFlags& a, const CellFlags& b) {
+  QRegion differing;
+  for (int row = 0; row < GridRows; ++row) {
+    for (int column = 0; column < GridColumns;) {
+      const auto differs = [&](int c) { return a[CellIndex({c, row})] != b[CellIndex({c, row})]; };
+      if (!differs(column)) {
+        ++column;
+        continue;
+      }
+      const int start = column;
+      while (column < GridColumns && differs(column)) ++column;
+      differing += QRect(start * CellSize, row * CellSize, (column - start) * CellSize, CellSize);
+    }
+  }
+  return differing;
+}
+
+}  // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
   // paintEvent covers every pixel it is asked for, so the window's background need
@@ -43,19 +66,80 @@ void TImage::paintEvent(QPaintEvent* event) {
     const QRect part = rect & picture;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
   }
+  if (!previewSquare_.isNull()) {
+    // The preview's squares in the exposed part, row by row of the cells it touches.
+    for (const QRect& rect : exposed) {
+      const QRect part = rect & picture;
+      if (part.isEmpty()) continue;
+      const Cell first = CellAtPoint(part.left(), part.top());
+      const Cell last = CellAtPoint(part.right(), part.bottom());
+      for (int row = first.row; row <= std::min(last.row, GridRows - 1); ++row) {
+        for (int column = first.column; column <= std::min(last.column, GridColumns - 1); ++column) {
+          if (!preview_[CellIndex({column, row})]) continue;
+          const QPoint corner(column * CellSize, row * CellSize);
+          const QRect square(corner, previewSquare_.size());
+          painter.drawImage(square & part, previewSquare_, (square & part).translated(-corner));
+        }
+      }
+    }
+  }
+  // The mark: a white ring around a dashed black one, unlike the cursor's.
+  if (mark_ && exposed.intersects(CursorRect(*mark_))) {
+    DrawRings(painter, *mark_, QPen(Qt::white, 1), QPen(Qt::black, 1, Qt::DashLine));
+  }
+  // The cursor: a black ring around a white one, seen on every kind's colours.
   if (CursorShown() && exposed.intersects(CursorRect(cursor_))) {
-    // A black ring around a white one, seen on every kind's colours.
-    const QRect ring = CursorRect(cursor_);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(ring.adjusted(0, 0, -1, -1));
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(ring.adjusted(1, 1, -2, -2));
+    DrawRings(painter, cursor_, QPen(Qt::black, 1), QPen(Qt::white, 1));
   }
 }
 
 QRect TImage::CursorRect(Cell cell) {
   return QRect(cell.column * CellSize - 2, cell.row * CellSize - 2, CellSize + 4, CellSize + 4);
+}
+
+void TImage::DrawRings(QPainter& painter, Cell cell, const QPen& outer, const QPen& inner) {
+  const QRect ring = CursorRect(cell);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(outer);
+  painter.drawRect(ring.adjusted(0, 0, -1, -1));
+  painter.setPen(inner);
+  painter.drawRect(ring.adjusted(1, 1, -2, -2));
+}
+
+void TImage::SetPreview(const std::vector<Cell>& cells, const ObjectKind& kind) {
+  // The kind's square, drawn as the picture draws it.
+  DrawingSurface square(QSize(CellSize, CellSize));
+  square.SetColours(kind.outline, kind.fill);
+  square.DrawCellSquare({0, 0});
+  CellFlags shown{};
+  for (const Cell cell : cells) {
+    if (IsInGrid(cell)) shown[CellIndex(cell)] = true;
+  }
+  if (square.Image() != previewSquare_) {
+    // Another kind: every square of the old preview and the new one changes.
+    const QRegion changed = DifferingCells(preview_, {}) + DifferingCells(shown, {});
+    previewSquare_ = square.Image();
+    preview_ = shown;
+    update(changed);
+    return;
+  }
+  const QRegion changed = DifferingCells(preview_, shown);
+  preview_ = shown;
+  update(changed);
+}
+
+void TImage::ClearPreview() {
+  if (previewSquare_.isNull()) return;
+  update(DifferingCells(preview_, {}));
+  preview_ = {};
+  previewSquare_ = QImage();
+}
+
+void TImage::SetMark(std::optional<Cell> cell) {
+  if (cell == mark_) return;
+  if (mark_) update(CursorRect(*mark_));
+  mark_ = cell;
+  if (mark_) update(CursorRect(*mark_));
 }
 
 void TImage::SetCursorCell(Cell cell) {
@@ -111,7 +195,14 @@ void TImage::focusOutEvent(QFocusEvent* event) {
 }
 
 void TImage::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
+  // The letters of the shapes count alone, not with Shift or Ctrl (Ctrl+O opens).
+  const int key = event->key();
+  const bool shapeLetter = key == Qt::Key_F || key == Qt::Key_M || key == Qt::Key_R || key == Qt::Key_O;
+  if (shapeLetter && (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -123,8 +214,17 @@ void TImage::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    case Qt::Key_F:
+    case Qt::Key_M:
+    case Qt::Key_R:
+    case Qt::Key_O:
       // The keys of the cursor show it; a modifier alone (the Ctrl of Ctrl+Z) does not.
       SetKeyboardInUse(true);
+      emit KeyDown(event->key(), event->modifiers());
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      // Cancels a shape, also one dragged with the mouse: no rings for it.
       emit KeyDown(event->key(), event->modifiers());
       event->accept();
       return;
@@ -140,14 +240,14 @@ void TImage::keyReleaseEvent(QKeyEvent* event) {
 void TImage::mousePressEvent(QMouseEvent* event) {
   SetKeyboardInUse(false);
   const QPoint at = event->position().toPoint();
-  emit MouseDown(event->button(), event->buttons(), at.x(), at.y());
+  emit MouseDown(event->button(), event->buttons(), event->modifiers(), at.x(), at.y());
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
   // Qt delivers the second press of a double-click only as this event, with no
   // press event of its own: it is a press like any other.
   const QPoint at = event->position().toPoint();
-  emit MouseDown(event->button(), event->buttons(), at.x(), at.y());
+  emit MouseDown(event->button(), event->buttons(), event->modifiers(), at.x(), at.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

@@ -2,13 +2,24 @@
 // The drawing area of the editor window: shows the level's picture and reports the
 // mouse over it.
 
+#include <QImage>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "DrawingSurface.h"
 #include "GridGeometry.h"
+#include "ObjectKind.h"
+
+class QPainter;
+class QPen;
 
 namespace leveleditor {
+
+// One flag for each cell of the grid, by CellIndex.
+using CellFlags = std::array<bool, CellCount>;
 
 class TImage : public QWidget {
   Q_OBJECT
@@ -32,11 +43,19 @@ class TImage : public QWidget {
   // Tells assistive technology that a cell's kind changed.
   void AnnounceCellChanged(Cell cell);
 
+  // A shape shown over the picture as it will be painted, never drawn into it:
+  // `cells` as squares of `kind`. Repaints only the squares whose preview changed.
+  void SetPreview(const std::vector<Cell>& cells, const ObjectKind& kind);
+  void ClearPreview();
+  // The corner of a rectangle marked from the keyboard, shown as rings of its own
+  // over the picture; none when empty.
+  void SetMark(std::optional<Cell> cell);
+
  signals:
   // A button went down; the second press of a double-click is reported too.
-  // `buttons` is every button held after the press; x and y are relative to the
-  // area's top-left pixel.
-  void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
+  // `buttons` is every button held after the press, `modifiers` the keys held
+  // with it; x and y are relative to the area's top-left pixel.
+  void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   // The pointer moved while a button was held. During a drag the platform keeps
   // reporting moves here after the pointer has left the area, so x and y can lie
   // beyond it on any side.
@@ -44,7 +63,8 @@ class TImage : public QWidget {
   // A button went up; `buttons` is what is still held.
   void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
   // A key that moves the cursor or paints went down (arrows, Home, End, Page Up,
-  // Page Down, Space, Return, Enter); `key` is a Qt::Key.
+  // Page Down, Space, Return, Enter, and F, M, R, O and Escape for shapes); `key`
+  // is a Qt::Key.
   void KeyDown(int key, Qt::KeyboardModifiers modifiers);
   // A key went up.
   void KeyUp(int key, Qt::KeyboardModifiers modifiers);
@@ -63,6 +83,8 @@ class TImage : public QWidget {
  private:
   // The pixels the cursor covers around a cell: two rings just outside its square.
   static QRect CursorRect(Cell cell);
+  // Draws two rings around a cell, `outer` around `inner`.
+  static void DrawRings(QPainter& painter, Cell cell, const QPen& outer, const QPen& inner);
   void AnnounceCursor();
   // Whether the cursor's rings are drawn now.
   bool CursorShown() const { return hasFocus() && keyboardInUse_; }
@@ -70,6 +92,11 @@ class TImage : public QWidget {
   void SetKeyboardInUse(bool inUse);
 
   std::unique_ptr<DrawingSurface> surface_;
+  // The cells of the shape shown over the picture, and the square each is shown as (drawn once with the picture's own
+  // square drawing).
+  CellFlags preview_{};
+  QImage previewSquare_;
+  std::optional<Cell> mark_;
   Cell cursor_{1, 1};
   // Set by a key of the cursor, cleared by a press of the mouse: as browsers show
   // focus rings to keyboard users only, a session with the mouse alone never shows

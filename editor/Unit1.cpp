@@ -38,6 +38,7 @@
 #include "LevelReader.h"
 #include "SaveLevel.h"
 #include "ScreenReaderAnnouncement.h"
+#include "Shapes.h"
 #include "TApplication.h"
 #include "TImage.h"
 #include "ui_Unit1.h"
@@ -187,6 +188,9 @@ void TForm1::BindLevelSetKeys() {
   bind(QKeySequence(Qt::CTRL | Qt::Key_V), true, [this] { PasteLevel(); });
   bind(QKeySequence(Qt::SHIFT | Qt::Key_H), true, [this] { MirrorLevel(true); });
   bind(QKeySequence(Qt::SHIFT | Qt::Key_V), true, [this] { MirrorLevel(false); });
+  // The kinds in the order of their radio buttons; digits are typed in Edit1.
+  const std::array<Qt::Key, ObjectKinds.size()> digits{Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+  for (std::size_t i = 0; i < digits.size(); ++i) bind(QKeySequence(digits[i]), true, [this, i] { ChooseKind(i); });
   Bind(ui_->Edit1, &QLineEdit::returnPressed, &TForm1::BSpeichernClick);
 }
 
@@ -358,7 +362,25 @@ void TForm1::FormCreate() {
   keeper_->SetReference();
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton, Qt::MouseButtons, int X, int Y) {
+void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons, Qt::KeyboardModifiers Shift, int X, int Y) {
+  // A press while a shape is dragged or cancelled belongs to that gesture.
+  if (gesture_ != Gesture::None) return;
+  const Cell cell = CellAtPoint(X, Y);
+  const bool shift = Shift & Qt::ShiftModifier;
+  const bool ctrl = Shift & Qt::ControlModifier;
+  if (Button == Qt::LeftButton && (shift || ctrl) && X >= 0 && Y >= 0 && IsInGrid(cell)) {
+    EndKeyStroke();
+    ui_->Image1->SetCursorCell(cell);
+    if (shift) {
+      gesture_ = ctrl ? Gesture::Outline : Gesture::Rectangle;
+      shapeFrom_ = shapeTo_ = cell;
+      ShowDraggedShape();
+    } else {
+      gesture_ = Gesture::Done;
+      PaintShape(FloodRegion(Level, cell));
+    }
+    return;
+  }
   // Any button paints; each press begins a new stroke, and a new step to undo.
   EndKeyStroke();
   strokeCell_.reset();
@@ -368,10 +390,31 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::MouseButtons, int X, int Y) {
 }
 
 void TForm1::Image1MouseMove(Qt::MouseButtons Buttons, int X, int Y) {
+  if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) {
+    const Cell to = NearestGridCell(CellAtPoint(X, Y));
+    if (to == shapeTo_) return;
+    shapeTo_ = to;
+    ShowDraggedShape();
+    return;
+  }
+  if (gesture_ == Gesture::Done) return;
   if (Buttons & Qt::LeftButton) PaintAt(X, Y);
 }
 
-void TForm1::Image1MouseUp(Qt::MouseButton, Qt::MouseButtons Buttons, int, int) {
+void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y) {
+  if (gesture_ != Gesture::None) {
+    // The shape's release: a rectangle ends at the release's cell, or the grid's
+    // nearest to it, and is painted all at once.
+    if (Button != Qt::LeftButton) return;
+    if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) {
+      shapeTo_ = NearestGridCell(CellAtPoint(X, Y));
+      const std::vector<Cell> shape = DraggedShape();
+      ui_->Image1->ClearPreview();
+      PaintShape(shape);
+    }
+    gesture_ = Gesture::None;
+    return;
+  }
   // Paints nothing; once the left button is up, the stroke is over, and once every
   // button is, so is the step.
   if (!(Buttons & Qt::LeftButton)) strokeCell_.reset();
@@ -397,6 +440,37 @@ void TForm1::BEndeClick() {
 void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
   TImage* image = ui_->Image1;
   const Cell from = image->CursorCell();
+  switch (Key) {
+    case Qt::Key_Escape:
+      if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) {
+        CancelDraggedShape();
+      } else if (mark_) {
+        mark_.reset();
+        image->SetMark(std::nullopt);
+        AnnounceToScreenReaders(this, QStringLiteral("Ecke aufgehoben"));
+      }
+      return;
+    case Qt::Key_F: PaintShape(FloodRegion(Level, from)); return;
+    case Qt::Key_M:
+      mark_ = from;
+      image->SetMark(from);
+      AnnounceToScreenReaders(this, QStringLiteral("Ecke: ") + AccessibleCellName(from));
+      return;
+    case Qt::Key_R:
+    case Qt::Key_O:
+      if (!mark_) {
+        AnnounceToScreenReaders(this, QStringLiteral("Keine Ecke markiert; M markiert eine"));
+        return;
+      }
+      {
+        const Cell corner = *mark_;
+        mark_.reset();
+        image->SetMark(std::nullopt);
+        PaintShape(Key == Qt::Key_R ? FilledRectangle(corner, from) : RectangleOutline(corner, from));
+      }
+      return;
+    default: break;
+  }
   if (Key == Qt::Key_Space || Key == Qt::Key_Return || Key == Qt::Key_Enter) {
     EndKeyStroke();
     history_.BeginStep();
@@ -546,6 +620,54 @@ void TForm1::PaintAt(int X, int Y) {
   // Only the stretch of the line over the grid is visited: a position outside the
   // grid draws and stores nothing.
   ForEachGridCellOnLine(from, cell, [this](Cell onLine) { PaintCell(onLine); });
+}
+
+void TForm1::PaintShape(const std::vector<Cell>& cells) {
+  EndKeyStroke();
+  ApplyKind();
+  DrawingSurface& canvas = ui_->Image1->Canvas();
+  QRect drawn;
+  int changed = 0;
+  history_.BeginStep();
+  for (const Cell cell : cells) {
+    const CellCode before = GetCell(cell.column, cell.row);
+    if (before == CurrentCode) continue;
+    history_.RecordCell(cell, before, CurrentCode);
+    drawn |= canvas.DrawCellSquare(cell);
+    SetCell(cell.column, cell.row, CurrentCode);
+    ++changed;
+  }
+  history_.EndStep();
+  ui_->Image1->update(drawn);
+  if (changed > 0) StepEnded();
+  // One message for the whole shape rather than one event for each of its cells.
+  const ObjectKind* kind = FindKindByCode(CurrentCode);
+  const QString caption =
+      kind ? QString::fromUtf8(kind->caption.data(), static_cast<qsizetype>(kind->caption.size())) : QString();
+  AnnounceToScreenReaders(this, changed == 1 ? QStringLiteral("%1: 1 Zelle").arg(caption)
+                                             : QStringLiteral("%1: %2 Zellen").arg(caption).arg(changed));
+}
+
+std::vector<Cell> TForm1::DraggedShape() const {
+  return gesture_ == Gesture::Outline ? RectangleOutline(shapeFrom_, shapeTo_) : FilledRectangle(shapeFrom_, shapeTo_);
+}
+
+void TForm1::ShowDraggedShape() {
+  for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
+    if (kindButtons_[i]->isChecked()) ui_->Image1->SetPreview(DraggedShape(), ObjectKinds[i]);
+  }
+}
+
+void TForm1::CancelDraggedShape() {
+  ui_->Image1->ClearPreview();
+  gesture_ = Gesture::Done;
+  AnnounceToScreenReaders(this, QStringLiteral("Abgebrochen"));
+}
+
+void TForm1::ChooseKind(std::size_t index) {
+  kindButtons_.at(index)->setChecked(true);
+  if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) ShowDraggedShape();
+  AnnounceToScreenReaders(this, kindButtons_.at(index)->text().remove(u'&') + QStringLiteral(" gewählt"));
 }
 
 void TForm1::PaintCell(Cell cell) {

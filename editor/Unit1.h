@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "EditHistory.h"
 #include "GridGeometry.h"
@@ -76,6 +77,8 @@ class TForm1 : public QWidget {
   void PasteLevel();
   // Shift+H mirrors the level left to right, Shift+V top to bottom.
   void MirrorLevel(bool leftToRight);
+  // 1, 2, 3 and 4 check "Mauer", "Gold", "Schlange" and "leer".
+  void ChooseKind(std::size_t index);
 
  protected:
   // Image1 fills the window above Panel1, which stays docked to the bottom edge
@@ -91,12 +94,14 @@ class TForm1 : public QWidget {
  private:
   // Event handlers, bound to the controls in the constructor.
   void FormCreate();
-  void Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y);
+  void Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
   void Image1MouseMove(Qt::MouseButtons Buttons, int X, int Y);
   void Image1MouseUp(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y);
   // The keyboard on the drawing area: the arrows, Home, End, Page Up and Page Down
   // move the cell cursor, with Shift painting as a left-button drag does; Space and
-  // Return paint the cursor's cell.
+  // Return paint the cursor's cell; F fills from it, M marks it as a corner, R and
+  // O paint the rectangle or its outline between the mark and the cursor, Escape
+  // cancels a shape being dragged or drops the mark.
   void Image1KeyDown(int Key, Qt::KeyboardModifiers Shift);
   void Image1KeyUp(int Key, Qt::KeyboardModifiers Shift);
   void BSpeichernClick();
@@ -120,6 +125,17 @@ class TForm1 : public QWidget {
   void PaintAt(int X, int Y);
   // Draws one cell of the grid in the current colours and stores CurrentCode.
   void PaintCell(Cell cell);
+  // Paints `cells` with the checked kind as one step (none where nothing changes),
+  // drawing and storing only the cells that change, and tells screen readers how
+  // many did ("Gold: 120 Zellen").
+  void PaintShape(const std::vector<Cell>& cells);
+  // The cells of the rectangle being dragged or its outline, from its press to
+  // its latest position.
+  std::vector<Cell> DraggedShape() const;
+  // Shows the dragged shape over the picture in the checked kind.
+  void ShowDraggedShape();
+  // Ends a dragged shape without painting it.
+  void CancelDraggedShape();
   // Draws a cell's square in the current colours, stores `code` into it and tells
   // screen readers; returns the pixels drawn, for the caller to repaint.
   QRect DrawAndStore(Cell cell, CellCode code);
@@ -156,6 +172,16 @@ class TForm1 : public QWidget {
   std::array<QRadioButton*, ObjectKinds.size()> kindButtons_{};
   // The cell of the current stroke's latest press or move; none between strokes.
   std::optional<Cell> strokeCell_;
+  // What the left button's press began with a modifier held: a filled rectangle
+  // (Shift) or its outline (Ctrl+Shift) from `shapeFrom_` to `shapeTo_`, shown and
+  // painted at the release; a fill (Ctrl), done at the press; or a shape that
+  // Escape cancelled. Until the button is up, moves paint nothing else.
+  enum class Gesture { None, Rectangle, Outline, Done };
+  Gesture gesture_ = Gesture::None;
+  Cell shapeFrom_;
+  Cell shapeTo_;
+  // The corner marked with M, for R and O.
+  std::optional<Cell> mark_;
   // Strokes and opened levels, for undo and redo.
   EditHistory history_;
   // Whether a Shift+arrow stroke of the keyboard is going on: it is one step, and

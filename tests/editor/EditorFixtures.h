@@ -232,13 +232,14 @@ struct Window {
     return button->isChecked();
   }
 
-  void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at) {
-    QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+  void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)), button, buttons, modifiers);
     QApplication::sendEvent(image, &event);
   }
-  void Press(Qt::MouseButton button, QPoint at) {
+  void Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     held |= button;
-    Send(QEvent::MouseButtonPress, button, held, at);
+    Send(QEvent::MouseButtonPress, button, held, at, modifiers);
   }
   // The second press of a double-click, which Qt delivers as a double-click event only.
   void SecondPressOfDoubleClick(Qt::MouseButton button, QPoint at) {

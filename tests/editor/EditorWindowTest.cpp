@@ -683,6 +683,7 @@ int RunOpenAndUndoTests(int argc, char** argv);
 int RunKeyboardAndAccessibilityTests(int argc, char** argv);
 int RunNothingLostTests(int argc, char** argv);
 int RunLevelSetKeysTests(int argc, char** argv);
+int RunShapesTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // Unsaved levels the windows keep go to a folder of this run's own.
@@ -702,6 +703,7 @@ int main(int argc, char** argv) {
   status |= RunKeyboardAndAccessibilityTests(argc, argv);
   status |= RunNothingLostTests(argc, argv);
   status |= RunLevelSetKeysTests(argc, argv);
+  status |= RunShapesTests(argc, argv);
   return status;
 }
 

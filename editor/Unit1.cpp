@@ -27,6 +27,7 @@
 #include "CellLine.h"
 #include "DrawingSurface.h"
 #include "EditorAccessibility.h"
+#include "HelpWindow.h"
 #include "IoError.h"
 #include "LevelClipboard.h"
 #include "LevelFileFormat.h"
@@ -188,6 +189,7 @@ void TForm1::BindLevelSetKeys() {
   bind(QKeySequence(Qt::CTRL | Qt::Key_V), true, [this] { PasteLevel(); });
   bind(QKeySequence(Qt::SHIFT | Qt::Key_H), true, [this] { MirrorLevel(true); });
   bind(QKeySequence(Qt::SHIFT | Qt::Key_V), true, [this] { MirrorLevel(false); });
+  bind(QKeySequence(Qt::Key_F1), false, [this] { ShowHelp(); });
   // The kinds in the order of their radio buttons; digits are typed in Edit1.
   const std::array<Qt::Key, ObjectKinds.size()> digits{Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
   for (std::size_t i = 0; i < digits.size(); ++i) bind(QKeySequence(digits[i]), true, [this, i] { ChooseKind(i); });
@@ -668,6 +670,13 @@ void TForm1::ChooseKind(std::size_t index) {
   kindButtons_.at(index)->setChecked(true);
   if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) ShowDraggedShape();
   AnnounceToScreenReaders(this, kindButtons_.at(index)->text().remove(u'&') + QStringLiteral(" gewählt"));
+}
+
+void TForm1::ShowHelp() {
+  if (!help_) help_ = new HelpWindow(this);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
 }
 
 void TForm1::PaintCell(Cell cell) {

@@ -16,6 +16,7 @@
 #include "LevelSet.h"
 #include "ObjectKind.h"
 
+class QDialog;
 class QRadioButton;
 class QRect;
 namespace Ui {
@@ -79,6 +80,8 @@ class TForm1 : public QWidget {
   void MirrorLevel(bool leftToRight);
   // 1, 2, 3 and 4 check "Mauer", "Gold", "Schlange" and "leer".
   void ChooseKind(std::size_t index);
+  // F1: the help window, made on first use and raised when open.
+  void ShowHelp();
 
  protected:
   // Image1 fills the window above Panel1, which stays docked to the bottom edge
@@ -182,6 +185,8 @@ class TForm1 : public QWidget {
   Cell shapeTo_;
   // The corner marked with M, for R and O.
   std::optional<Cell> mark_;
+  // The help window, once F1 made it.
+  QDialog* help_ = nullptr;
   // Strokes and opened levels, for undo and redo.
   EditHistory history_;
   // Whether a Shift+arrow stroke of the keyboard is going on: it is one step, and

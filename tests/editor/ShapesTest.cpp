@@ -4,6 +4,7 @@
 // here says, the picture a fresh drawing of the grid with no preview left on the
 // screen, and one undo brings the level back exactly.
 
+#include <QTextBrowser>
 #include <QtTest>
 #include <random>
 #include <vector>
@@ -313,6 +314,42 @@ class ShapesTest : public WatchedTest {
     QTest::keyClick(w.edit, Qt::Key_3, Qt::NoModifier);
     QVERIFY(w.edit->text().endsWith(u'3'));
     QVERIFY(gold->isChecked());
+  }
+
+  // F1 opens the window "Hilfe" listing every key and gesture by topic, from any
+  // control; Escape closes it; the editor window stays as it was.
+  void help() {
+    ShapeWindow w;
+    QVERIFY(w.Ready());
+    for (QWidget* focus : {static_cast<QWidget*>(w.image), static_cast<QWidget*>(w.edit)}) {
+      focus->setFocus();
+      const QRect geometry = w.form.geometry();
+      const QString name = w.edit->text();
+      QTest::keyClick(focus, Qt::Key_F1);
+      auto* help = w.form.findChild<QDialog*>();
+      QVERIFY(help);
+      QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 5000);
+      QVERIFY(help->isWindow());
+      QCOMPARE(help->windowTitle(), QStringLiteral("Hilfe"));
+      auto* text = help->findChild<QTextBrowser*>();
+      QVERIFY(text);
+      const QString shown = text->toPlainText();
+      for (const char* heading : {"Malen", "Formen", "Rückgängig", "Öffnen", "Speichern"}) {
+        QVERIFY2(shown.contains(QString::fromUtf8(heading)), heading);
+      }
+      for (const char* key : {"Umschalt+Ziehen", "Strg+Umschalt+Ziehen", "Strg+Klick", "Strg+Z", "Strg+Y",
+                              "Strg+Umschalt+T", "Strg+O", "Strg+N", "Strg+Bild ab", "Strg+S", "Strg+C", "Umschalt+H",
+                              "Pfeiltasten", "Leertaste", "1, 2, 3, 4", "F1"}) {
+        QVERIFY2(shown.contains(QString::fromUtf8(key)), key);
+      }
+      QTest::keyClick(help, Qt::Key_Escape);
+      QTRY_VERIFY_WITH_TIMEOUT(!help->isVisible(), 5000);
+      QCOMPARE(w.form.geometry(), geometry);
+      QCOMPARE(w.edit->text(), name);
+      QVERIFY(SameLevel(CurrentLevel(), w.level));
+      w.form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    }
   }
 
   // Seeded random gestures, keys and undos against a model of the grid and of the

@@ -1,0 +1,94 @@
+#include "HelpWindow.h"
+
+#include <QDialogButtonBox>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace leveleditor {
+namespace {
+
+struct Entry {
+  const char* keys;
+  const char* what;
+};
+
+struct Topic {
+  const char* title;
+  std::initializer_list<Entry> entries;
+};
+
+// clang-format off
+const Topic Topics[] = {
+    {"Malen", {
+        {"Maustaste im Level", "malt die Zelle mit der gewählten Art; Ziehen mit der linken Taste malt jede Zelle auf dem Weg"},
+        {"1, 2, 3, 4", "wählen Mauer, Gold, Schlange, leer (im Namensfeld werden sie getippt)"},
+        {"Pfeiltasten", "bewegen den Zellcursor um eine Zelle"},
+        {"Pos1, Ende", "an den Anfang oder das Ende der Zeile"},
+        {"Bild auf, Bild ab", "an den Anfang oder das Ende der Spalte"},
+        {"Leertaste, Eingabe", "malen die Zelle am Zellcursor"},
+        {"Umschalt+Pfeiltaste", "malt beim Bewegen jede Zelle auf dem Weg"},
+    }},
+    {"Formen", {
+        {"Umschalt+Ziehen", "ein gefülltes Rechteck, beim Loslassen gemalt"},
+        {"Strg+Umschalt+Ziehen", "ein Rechteckrahmen"},
+        {"Strg+Klick", "füllt die Fläche gleicher Zellen unter dem Zeiger"},
+        {"Esc beim Ziehen", "bricht das Rechteck ab"},
+        {"M", "markiert die Zelle am Zellcursor als Ecke"},
+        {"R, O", "malen das Rechteck oder seinen Rahmen von der Ecke bis zum Zellcursor"},
+        {"F", "füllt die Fläche am Zellcursor"},
+        {"Esc", "hebt die Ecke auf"},
+        {"Umschalt+H, Umschalt+V", "spiegeln den Level links und rechts, oben und unten"},
+    }},
+    {"Rückgängig", {
+        {"Strg+Z", "nimmt den letzten Schritt zurück (im Namensfeld: das Tippen)"},
+        {"Strg+Umschalt+Z, Strg+Y", "stellen ihn wieder her"},
+        {"Strg+Umschalt+T", "öffnet den zuletzt aufbewahrten, nicht gespeicherten Level"},
+    }},
+    {"Öffnen", {
+        {"Strg+O", "öffnet einen Level mit dem Dateidialog"},
+        {"Strg+Bild ab, Strg+Bild auf", "öffnen den nächsten oder vorigen Level im Ordner"},
+        {"Strg+N", "beginnt einen leeren Level unter dem nächsten freien Namen (Level002 nach Level001)"},
+        {"Datei auf das Fenster ziehen", "öffnet sie"},
+        {"Strg+C, Strg+V", "kopieren den Level als Text und Bild, fügen einen Level als Text ein"},
+    }},
+    {"Speichern", {
+        {"Speichern, Strg+S", "speichert unter dem Namen im Namensfeld als .lvl-Datei"},
+        {"Eingabe im Namensfeld", "speichert ebenso"},
+        {"Ende", "beendet ohne Frage; ein nicht gespeicherter Level wird aufbewahrt"},
+    }},
+    {"Hilfe", {
+        {"F1", "öffnet diese Hilfe"},
+        {"Esc", "schließt sie"},
+    }},
+};
+// clang-format on
+
+}  // namespace
+
+QString HelpText() {
+  QString html;
+  for (const Topic& topic : Topics) {
+    html += QStringLiteral("<h3>%1</h3><table cellpadding=\"2\">").arg(QString::fromUtf8(topic.title));
+    for (const Entry& entry : topic.entries) {
+      html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                  .arg(QString::fromUtf8(entry.keys).toHtmlEscaped(), QString::fromUtf8(entry.what).toHtmlEscaped());
+    }
+    html += QStringLiteral("</table>");
+  }
+  return html;
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Hilfe"));
+  auto* text = new QTextBrowser(this);
+  text->setHtml(HelpText());
+  text->setAccessibleName(QStringLiteral("Tasten und Gesten"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text);
+  layout->addWidget(buttons);
+  resize(560, 600);
+}
+
+}  // namespace leveleditor

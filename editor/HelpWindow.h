@@ -1,0 +1,19 @@
+#pragma once
+// The help window that F1 opens: every key and gesture of the editor, in German,
+// by topic. A window of its own beside the editor, which it leaves as it is;
+// Escape or its close button closes it.
+
+#include <QDialog>
+#include <QString>
+
+namespace leveleditor {
+
+// The help text as HTML: headings by topic, each key or gesture with what it does.
+QString HelpText();
+
+class HelpWindow : public QDialog {
+ public:
+  explicit HelpWindow(QWidget* parent);
+};
+
+}  // namespace leveleditor

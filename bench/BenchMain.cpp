@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
   };
   const std::vector<Increment> increments{
       {"stroke", "BM_StrokeEditor", "BM_PressEditor", leveleditor::StrokeCellsBeyondPress(), 1e-6},
+      {"fill", "BM_FillInside", "BM_PressEditor", leveleditor::InsideCellsBeyondPress(), 1e-6},
+      {"rectangle", "BM_RectangleInside", "BM_PressEditor", leveleditor::InsideCellsBeyondPress(), 1e-6},
   };
   return leveleditor::RunBenchmarksWithRatios(argc, argv, comparisons, increments);
 }

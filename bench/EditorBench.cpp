@@ -87,11 +87,14 @@ class Mouse {
  public:
   explicit Mouse(QWidget* target) : target_(target), origin_(target->mapToGlobal(QPoint(0, 0))) {}
 
-  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) const {
-    QMouseEvent event(type, QPointF(at), QPointF(at + origin_), button, buttons, Qt::NoModifier);
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    QMouseEvent event(type, QPointF(at), QPointF(at + origin_), button, buttons, modifiers);
     QApplication::sendEvent(target_, &event);
   }
-  void Press(QPoint at) const { Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+  void Press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+  }
   void Move(QPoint at) const { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
   void Release(QPoint at) const { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
 
@@ -239,6 +242,50 @@ void BM_StrokeEditor(benchmark::State& state) {
   state.counters["cells"] = StrokeCells();
 }
 BENCHMARK(BM_StrokeEditor);
+
+// A shape over the whole inside of the level (2,508 cells), painted alternately
+// in gold and empty so that every iteration changes every one of its cells:
+// drawing, storing, the undo history and the repaint included.
+constexpr double InsideCells = double{GridColumns - 2} * (GridRows - 2);
+
+template <typename Gesture>
+void ShapeOverInside(benchmark::State& state, Gesture gesture) {
+  ShownEditor editor;
+  auto* gold = editor.form.findChild<QRadioButton*>(QStringLiteral("RBGold"));
+  auto* empty = editor.form.findChild<QRadioButton*>(QStringLiteral("RBleer"));
+  const Mouse mouse(editor.image);
+  bool toGold = true;
+  for (auto _ : state) {
+    (toGold ? gold : empty)->setChecked(true);
+    gesture(mouse);
+    PaintPending();
+    toGold = !toGold;
+  }
+  if (GetCell(30, 20) != (toGold ? EmptyCode : GoldCode)) state.SkipWithError("the shape did not paint the inside");
+  // The time per changed cell.
+  state.counters["per_cell"] =
+      benchmark::Counter(InsideCells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_FillInside(benchmark::State& state) {
+  ShapeOverInside(state, [](const Mouse& mouse) {
+    mouse.Press(CellCentre({30, 20}), Qt::ControlModifier);
+    mouse.Release(CellCentre({30, 20}));
+  });
+}
+BENCHMARK(BM_FillInside)->Unit(benchmark::kMicrosecond);
+
+void BM_RectangleInside(benchmark::State& state) {
+  ShapeOverInside(state, [](const Mouse& mouse) {
+    mouse.Press(CellCentre({1, 1}), Qt::ShiftModifier);
+    mouse.Move(CellCentre({40, 30}));
+    PaintPending();
+    mouse.Move(CellCentre({66, 38}));
+    PaintPending();
+    mouse.Release(CellCentre({66, 38}));
+  });
+}
+BENCHMARK(BM_RectangleInside)->Unit(benchmark::kMicrosecond);
 
 // Creates a window, shows it and lets it paint, once per iteration; destroying it is
 // left out of the time.
@@ -394,5 +441,6 @@ BENCHMARK(BM_HistoryOfTenThousandStrokes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 double StrokeCellsBeyondPress() { return StrokeCells() - 1; }
+double InsideCellsBeyondPress() { return InsideCells - 1; }
 
 }  // namespace leveleditor

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "EditorAccessibility.h"
+#include "ScreenReaderAnnouncement.h"
 
 namespace leveleditor {
 namespace {
@@ -187,6 +188,9 @@ void TImage::focusInEvent(QFocusEvent* event) {
   }
   if (keyboardInUse_) update(CursorRect(cursor_));
   AnnounceCursor();
+  // Entering the level says where the cursor is, which the table's focus alone
+  // does not make a screen reader say.
+  if (keyboardInUse_) AnnounceToScreenReaders(this, QStringLiteral("Zellcursor: ") + AccessibleCellName(cursor_));
 }
 
 void TImage::focusOutEvent(QFocusEvent* event) {

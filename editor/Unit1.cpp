@@ -293,14 +293,28 @@ void TForm1::StepEnded() { keeper_->Changed(); }
 
 void TForm1::Undo() {
   EndKeyStroke();
-  if (const EditStep* step = history_.Undo()) ApplyStep(*step, false);
+  const EditStep* step = history_.Undo();
+  if (step) ApplyStep(*step, false);
   StepEnded();
+  AnnounceStep(step, QStringLiteral("Rückgängig"));
 }
 
 void TForm1::Redo() {
   EndKeyStroke();
-  if (const EditStep* step = history_.Redo()) ApplyStep(*step, true);
+  const EditStep* step = history_.Redo();
+  if (step) ApplyStep(*step, true);
   StepEnded();
+  AnnounceStep(step, QStringLiteral("Wiederholt"));
+}
+
+void TForm1::AnnounceStep(const EditStep* step, const QString& what) {
+  if (!step) {
+    AnnounceToScreenReaders(this, what + QStringLiteral(": nichts mehr"));
+    return;
+  }
+  const std::size_t cells = step->changes.size();
+  AnnounceToScreenReaders(this, cells == 1 ? QStringLiteral("%1: 1 Zelle").arg(what)
+                                           : QStringLiteral("%1: %2 Zellen").arg(what).arg(cells));
 }
 
 QRect TForm1::RestoreCell(Cell cell, CellCode code) {
@@ -480,6 +494,7 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
     PaintCell(from);
     history_.EndStep();
     StepEnded();
+    AnnounceToScreenReaders(this, AccessibleCellName(from));
     return;
   }
   Cell to = from;
@@ -494,6 +509,8 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
     case Qt::Key_PageDown: to.row = GridRows - 1; break;
     default: return;
   }
+  // At the edge the cursor stays: screen readers hear that it did.
+  if (to == from) AnnounceToScreenReaders(this, QStringLiteral("Rand"));
   if (!(Shift & Qt::ShiftModifier)) {
     EndKeyStroke();
     image->SetCursorCell(to);

@@ -163,6 +163,9 @@ class TForm1 : public QWidget {
   void EndKeyStroke();
   // Applies an undone or redone step to the grid, the picture and Edit1.
   void ApplyStep(const EditStep& step, bool forward);
+  // Tells screen readers what an undo or redo did ("Rückgängig: 12 Zellen"), or
+  // that there was nothing left to do.
+  void AnnounceStep(const EditStep* step, const QString& what);
 
   // Binds a control's signal to one of the handlers above, which then runs through
   // the application's error report (TApplication::RunHandler).

@@ -326,6 +326,17 @@ def main():
         cell = wait_until(lambda: client.cells("Level", [[1, 2]])["cells"][0]["name"] == wanted, EVENT_WITHIN, 0.1)
         check(cell, f"the cell (row 1, column 2) named {wanted!r}", client.cells("Level", [[1, 2]])["cells"][0])
 
+    def shapes_told():
+        """A fill, an edge, a chosen kind, a marked corner, an outline and an undo,
+        each told once as Orca speaks it: the kind and the number of cells."""
+        for key, text in (("Down", None), ("f", "Schlange: 2507 Zellen"), ("Home", None), ("Left", "Rand"),
+                          ("2", "Gold gewählt"), ("m", "Ecke: Mauer, Spalte 0, Zeile 2"), ("Right", None),
+                          ("Right", None), ("o", "Gold: 3 Zellen"), ("ctrl+z", "Rückgängig: 3 Zellen")):
+            since = len(client.events())
+            run.display.key(key)
+            if text:
+                wait_for_announcement(client, since, text)
+
     def set_keys_told():
         """What the keys of a set of levels did, told as Orca speaks it."""
         for key, text in (("shift+h", "Links und rechts gespiegelt"), ("shift+v", "Oben und unten gespiegelt"),
@@ -376,6 +387,7 @@ def main():
                   for key, role, name in FOCUS_STEPS),
                 ("Right: the cursor names its new cell", cursor_moves_right),
                 ("Space: the cursor's cell painted and named Schlange", space_paints_cursor_cell),
+                ("shapes told by kind and number of cells", shapes_told),
                 ("the keys of a set of levels told", set_keys_told),
                 ("the context menu in German", context_menu_in_german),
                 ("Ende ends with status 0", quit_button_ends_with_zero)):

@@ -112,7 +112,10 @@ struct SetWindow : Window {
 };
 
 // Answers the modal file dialog once it shows: records what it shows, then
-// chooses `file` or, where that is empty, cancels.
+// chooses `file` as a user types it into the dialog's name box (the dialog reads
+// its folders in the background, so a selection made before they are read may be
+// lost: the answer is repeated until the dialog closes), or, where `file` is
+// empty, cancels.
 class FileDialogAnswer : public QObject {
  public:
   explicit FileDialogAnswer(QString file) : file_(std::move(file)) {
@@ -129,16 +132,18 @@ class FileDialogAnswer : public QObject {
   void Answer() {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
-    poll_.stop();
-    shown = true;
-    title = dialog->windowTitle();
-    filters = dialog->nameFilters();
-    folder = dialog->directory().absolutePath();
+    if (!shown) {
+      shown = true;
+      title = dialog->windowTitle();
+      filters = dialog->nameFilters();
+      folder = dialog->directory().absolutePath();
+    }
     if (file_.isEmpty()) {
       dialog->reject();
       return;
     }
-    dialog->selectFile(file_);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name) name->setText(file_);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button calls it
   }
 

@@ -874,6 +874,96 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def flood(grid, start, kind):
+        """The model of a fill: every cell reachable from `start` through edge
+        neighbours of its code takes `kind`."""
+        old, pending, seen = grid[start], [start], {start}
+        while pending:
+            c, r = pending.pop()
+            grid[c, r] = kind
+            for n in ((c - 1, r), (c + 1, r), (c, r - 1), (c, r + 1)):
+                if n in grid and n not in seen and grid[n] == old:
+                    seen.add(n)
+                    pending.append(n)
+
+    def rectangle(grid, a, b, kind, outline=False):
+        (left, right), (top, bottom) = sorted((a[0], b[0])), sorted((a[1], b[1]))
+        for c in range(left, right + 1):
+            for r in range(top, bottom + 1):
+                if not outline or c in (left, right) or r in (top, bottom):
+                    grid[c, r] = kind
+
+    def centre(cell):
+        return cell[0] * CELL + CELL // 2, cell[1] * CELL + CELL // 2
+
+    def shape_drag(e, modifiers, start, end, check_shown=()):
+        """A left drag from cell `start` to cell `end` with `modifiers` held, as a
+        user makes it. Where `check_shown` lists cells and kinds, they must show on
+        the screen while the button is still held."""
+        for modifier in modifiers:
+            run.display.hold(modifier, True)
+        e.press(*centre(start))
+        e.move_to(*centre(end))
+        if check_shown:
+            problem = shown_within(e, check_shown, timeout=PATIENCE)[1]
+            check(problem is None, "the rectangle shown while it is dragged", problem)
+        e.display.button_up(1)
+        for modifier in reversed(modifiers):
+            run.display.hold(modifier, False)
+
+    def shapes_with_real_input():
+        """A Shift-drag rectangle (shown while dragged), a Ctrl+Shift-drag outline, a
+        Ctrl+click fill, a rectangle cancelled with Escape, and M, R and F from the
+        keyboard; after "Speichern" the file holds the model's level and the window
+        shows exactly what lvl render draws of it."""
+        folder = run.workdir("shapes")
+        run.editor = Editor(run.display, run.program, folder)
+        e = run.editor
+        e.first_painted()
+        grid = blank_level()
+        paint_kind(e, GOLD)
+        # The cells checked lie away from the pointer, which some screenshots show.
+        shape_drag(e, ("shift",), (3, 3), (8, 6), check_shown=[((3, 3), GOLD), ((5, 4), GOLD), ((6, 5), GOLD)])
+        rectangle(grid, (3, 3), (8, 6), GOLD)
+        paint_kind(e, SNAKE)
+        shape_drag(e, ("ctrl", "shift"), (30, 8), (12, 2))
+        rectangle(grid, (12, 2), (30, 8), SNAKE, outline=True)
+        paint_kind(e, WALL)
+        run.display.hold("ctrl", True)
+        e.click(*centre((20, 5)))
+        run.display.hold("ctrl", False)
+        flood(grid, (20, 5), WALL)
+        # Shown while dragged, cancelled by Escape before the release: never painted.
+        paint_kind(e, GOLD)
+        run.display.hold("shift", True)
+        e.press(*centre((50, 20)))
+        e.move_to(*centre((60, 30)))
+        problem = shown_within(e, [((50, 20), GOLD), ((55, 25), GOLD)], timeout=PATIENCE)[1]
+        check(problem is None, "the rectangle shown before Escape", problem)
+        run.display.key("Escape", while_held=True)
+        e.display.button_up(1)
+        run.display.hold("shift", False)
+        expect_squares(e, [((55, 25), EMPTY), ((60, 30), EMPTY), ((50, 20), EMPTY)])
+        e.click(*EDIT)
+        run.display.key("Tab")  # the cursor where the last press left it
+        for key in ("Home", "Page_Up", "Right", "Down"):  # to (1, 1)
+            run.display.key(key)
+        run.display.key("m")
+        run.display.key("Right", times=3)
+        run.display.key("Down", times=2)
+        run.display.key("r")
+        rectangle(grid, (1, 1), (4, 3), GOLD)
+        run.display.key("Down", times=10)
+        run.display.key("3")
+        run.display.key("f")
+        flood(grid, (4, 13), SNAKE)
+        e.click(*SAVE)
+        saved = os.path.join(folder, "Level001.lvl")
+        check(file_bytes(saved) == level_bytes(grid), "the saved level as the model has it", "other bytes")
+        shows_level_file(e, saved)
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     started = time.monotonic()
     try:
         for name, body in (("start picture and size", start),
@@ -904,7 +994,8 @@ def main():
                            ("a failed open never replaces a level", failed_open_never_replaces),
                            ("names as a user means them", names_as_meant),
                            ("a set of levels from the keyboard", set_of_levels_from_the_keyboard),
-                           ("levels through the real clipboard", levels_through_the_clipboard)):
+                           ("levels through the real clipboard", levels_through_the_clipboard),
+                           ("shapes with real input", shapes_with_real_input)):
             run.check(name, body)
             if run.failed and body is start:
                 break  # without a started editor the other checks say nothing

@@ -198,8 +198,9 @@ class WaylandServer:
     def button_up(self, button):
         self.input.release(1 << (button - 1))
 
-    def key(self, combination, times=1):
-        """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times."""
+    def key(self, combination, times=1, while_held=False):
+        """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times; keys and
+        buttons held stay held (`while_held` is for the X11 side's sake)."""
         *modifiers, key = combination.split("+")
         if "shift" in modifiers and len(key) == 1:
             # A VNC client sends the shifted symbol, as the keyboard makes it; wayvnc
@@ -214,6 +215,10 @@ class WaylandServer:
 
     def type_text(self, text):
         self.input.type_text(text)
+
+    def hold(self, modifier, down):
+        """Holds a modifier ("shift", "ctrl") down, or lets it go."""
+        self.input.key(MODIFIERS[modifier], down)
 
     def clipboard_read(self, mime):
         """What the clipboard holds as `mime`, as another program reads it (through the

@@ -94,12 +94,18 @@ class X11Server:
     def button_up(self, button):
         self.xdotool("mouseup", str(button))
 
-    def key(self, combination, times=1):
-        """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times."""
-        self.xdotool("key", "--clearmodifiers", "--repeat", str(times), "--delay", "5", combination)
+    def key(self, combination, times=1, while_held=False):
+        """A key, xdotool style ("Return", "ctrl+a"), pressed `times` times. Keys and
+        buttons held are let go around it, unless it is pressed `while_held`."""
+        clear = [] if while_held else ["--clearmodifiers"]
+        self.xdotool("key", *clear, "--repeat", str(times), "--delay", "5", combination)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "5", text)
+
+    def hold(self, modifier, down):
+        """Holds a modifier ("shift", "ctrl") down, or lets it go."""
+        self.xdotool("keydown" if down else "keyup", modifier)
 
     def clipboard_read(self, mime):
         """What the clipboard holds as `mime`, as another program reads it; None

@@ -4,6 +4,7 @@
 // here says, the picture a fresh drawing of the grid with no preview left on the
 // screen, and one undo brings the level back exactly.
 
+#include <QPaintEvent>
 #include <QTextBrowser>
 #include <QtTest>
 #include <random>
@@ -217,6 +218,44 @@ class ShapesTest : public WatchedTest {
     w.Release(Qt::LeftButton, Centre({9, 9}));
     QVERIFY(SameLevel(CurrentLevel(), w.level));
     QVERIFY(w.Picture() == w.openedPicture);
+  }
+
+  // A move of a dragged rectangle repaints only the squares whose preview changed.
+  void dragRepaintsOnlyChangedSquares_data() {
+    QTest::addColumn<QPoint>("first");   // the cell of the drag's first move
+    QTest::addColumn<QPoint>("second");  // and of the next
+    QTest::addColumn<QRegion>("repainted");
+    QTest::newRow("a column more") << QPoint(8, 6) << QPoint(9, 6) << QRegion(90, 30, 10, 40);
+    QTest::newRow("a row fewer") << QPoint(8, 6) << QPoint(8, 5) << QRegion(30, 60, 60, 10);
+    QTest::newRow("one cell further diagonally")
+        << QPoint(8, 6) << QPoint(9, 7) << (QRegion(90, 30, 10, 50) + QRegion(30, 70, 60, 10));
+    QTest::newRow("the same cell") << QPoint(8, 6) << QPoint(8, 6) << QRegion();
+  }
+
+  void dragRepaintsOnlyChangedSquares() {
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QFETCH(QRegion, repainted);
+    ShapeWindow w;
+    QVERIFY(w.Ready());
+    w.Press(Qt::LeftButton, Centre({3, 3}), Qt::ShiftModifier);
+    w.Move(Centre({first.x(), first.y()}));
+    QCoreApplication::processEvents();  // the first preview painted
+
+    struct PaintRegions : QObject {
+      QRegion painted;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+      }
+    } regions;
+    w.image->installEventFilter(&regions);
+    w.Move(Centre({second.x(), second.y()}) + QPoint(2, 1));  // within the cell: the same preview
+    w.Move(Centre({second.x(), second.y()}));
+    QCoreApplication::processEvents();
+    w.image->removeEventFilter(&regions);
+    QCOMPARE(regions.painted, repainted);
+    w.Release(Qt::LeftButton, Centre({second.x(), second.y()}));
   }
 
   // The keyboard at the cell cursor, which starts at (1, 1): M marks, R and O paint

@@ -211,7 +211,8 @@ void TForm1::PrepareKeyboardAndScreenReaders() {
   ui_->Image1->setAccessibleDescription(
       QStringLiteral("68 Spalten, 40 Zeilen. Pfeiltasten bewegen den Zellcursor, Pos1 und Ende zum Zeilenrand, "
                      "Bild auf und Bild ab zum Spaltenrand; Leertaste oder Eingabe malen die Zelle mit der "
-                     "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig."));
+                     "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig. F1 zeigt "
+                     "alle Tasten. Orca liest beim Zeilenwechsel die ganze Zeile; Orca+F11 liest nur die Zelle."));
 }
 
 // Entering and moving over the window take the same answer: a drag enter is a move.

@@ -296,6 +296,8 @@ def main():
     def drawing_area_is_a_table():
         area, _ = the_node(tree(), "table", "Level")
         check(area["description"], "a description of the drawing area", "none")
+        check("Orca+F11" in area["description"] and "F1 " in area["description"],
+              "the description naming F1 and Orca's key for reading one cell", area["description"])
         check("focusable" in area["states"], "the drawing area focusable", area["states"])
         check(area["table"] == {"rows": 40, "columns": 68}, "a table of 40 rows and 68 columns", area["table"])
 

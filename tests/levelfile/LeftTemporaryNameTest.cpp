@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,9 +66,16 @@ class StandardErrorInFile {
 // A line on standard error as the program writes it.
 std::string Line(const std::string& text) { return std::string(program_invocation_short_name) + ": " + text + "\n"; }
 
+// ".leveleditor-" then nine digits then ".tmp". (Without std::regex, whose code
+// GCC 12 warns about in the sanitizer build.)
 bool IsTemporaryName(const std::string& name) {
-  static const std::regex pattern(R"(\.leveleditor-[0-9]{9}\.tmp)");
-  return std::regex_match(name, pattern);
+  const std::string prefix = ".leveleditor-", suffix = ".tmp";
+  if (name.size() != prefix.size() + 9 + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                     name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 struct stat StatOf(const std::string& path) {

@@ -1,15 +1,36 @@
 #include "SaveLevel.h"
 
-#include "FileContentsWriter.h"
+#include "IoError.h"
 #include "LevelFileFormat.h"
 #include "LevelFileName.h"
+#include "WriteFile.h"
 
 namespace leveleditor {
+namespace {
 
-void WriteLevelFile(const std::string& path, const LevelGrid& grid) { ReplaceFileContents(path, EncodeLevel(grid)); }
+// The writer reports errno values; the level API reports EInOutError.
+void Write(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode) {
+  const WriteResult result = WriteFile(path, bytes, mode);
+  if (result.notRegularFile) throw EInOutError::NotRegularFile();
+  ThrowIfFailed(result.errnum);
+}
 
-void CreateLevelFile(const std::string& path, const LevelGrid& grid) { CreateFileContents(path, EncodeLevel(grid)); }
+}  // namespace
 
-void SaveLevel(const std::string& levelName) { ReplaceFileContents(LevelFilePath(levelName, {}), EncodeLevel(Level)); }
+void WriteLevelFile(const std::string& path, const LevelGrid& grid) {
+  Write(path, EncodeLevel(grid), WriteMode::Replace);
+}
+
+void CreateLevelFile(const std::string& path, const LevelGrid& grid) {
+  Write(path, EncodeLevel(grid), WriteMode::CreateOnly);
+}
+
+void SaveLevel(const std::string& levelName) {
+  Write(LevelFilePath(levelName, {}), EncodeLevel(Level), WriteMode::Replace);
+}
+
+void SaveFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
+  Write(path, bytes, WriteMode::Replace);
+}
 
 }  // namespace leveleditor

@@ -1,6 +1,10 @@
 #pragma once
-// Writing a level to its file.
+// Writing a level, or another file the programs save, through the file writer
+// (filewriter/WriteFile.h), whose failures come out here as the level API's
+// EInOutError.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "LevelGrid.h"
@@ -18,5 +22,12 @@ void CreateLevelFile(const std::string& path, const LevelGrid& grid);
 // no home folder for "~/"): levelName + ".lvl", relative to the current directory
 // unless it holds one. Throws EInOutError; the level itself is never changed.
 void SaveLevel(const std::string& levelName);
+
+// Makes `path` hold exactly `bytes`, written as a level is: for the other files
+// the programs save (a kept level, a picture). Throws EInOutError: the writer's
+// errno, numbered as Windows numbers it (EInOutError::FromErrno), or
+// EInOutError::NotRegularFile where the name leads to something other than a
+// regular file or a directory.
+void SaveFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace leveleditor

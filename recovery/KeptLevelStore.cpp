@@ -13,9 +13,9 @@
 #include <string_view>
 #include <utility>
 
-#include "FileContentsWriter.h"
 #include "IoError.h"
 #include "LevelReader.h"
+#include "SaveLevel.h"
 #include "SystemCalls.h"
 
 namespace leveleditor {
@@ -84,7 +84,7 @@ void KeptLevelStore::HoldOwnSlot() {
 
 void KeptLevelStore::Keep(const KeptLevel& kept) {
   HoldOwnSlot();
-  ReplaceFileContents(PathOf(ownSlot_, KeptEnding), EncodeKeptLevel(kept));
+  SaveFileContents(PathOf(ownSlot_, KeptEnding), EncodeKeptLevel(kept));
   kept_ = true;
   RemoveOldest();
 }

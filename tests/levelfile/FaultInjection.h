@@ -1,5 +1,5 @@
 #pragma once
-// Makes the level writer's system calls fail on demand. Nothing fails unless a test
+// Makes the file writer's system calls fail on demand. Nothing fails unless a test
 // arms a fault; the fault is cleared when the Armed object goes out of scope.
 // Faults of different kinds may be armed at once, up to four.
 

@@ -11,7 +11,6 @@
 
 #include "CheckedFile.h"
 #include "CommandLine.h"
-#include "FileContentsWriter.h"
 #include "IoError.h"
 #include "Json.h"
 #include "LevelCheck.h"

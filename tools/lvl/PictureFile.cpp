@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "FileContentsWriter.h"
 #include "FileDescriptor.h"
 #include "IoError.h"
+#include "SaveLevel.h"
 #include "SystemCalls.h"
 
 namespace leveleditor::lvl {
@@ -56,7 +56,7 @@ void WritePictureFile(const std::string& path, std::span<const std::uint8_t> byt
       return;
     }
   }
-  ReplaceFileContents(path, bytes);
+  SaveFileContents(path, bytes);
 }
 
 }  // namespace leveleditor::lvl

@@ -12,9 +12,9 @@ namespace leveleditor::lvl {
 // already holds it open, such as a thumbnail service that made the file and hands
 // its name over, reads the picture through its own descriptor. Should the write
 // fail, the file is left empty rather than holding part of a picture. Any other
-// name (a new one, a symbolic link) is written as the level writer writes, without
-// ever showing a partial file; it refuses everything that is not a regular file.
-// Throws EInOutError.
+// name (a new one, a symbolic link) is written as a level is (SaveFileContents,
+// through the file writer in filewriter/), without ever showing a partial file; it
+// refuses everything that is not a regular file. Throws EInOutError.
 void WritePictureFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace leveleditor::lvl

@@ -1,11 +1,12 @@
-// The roads on which a new file takes the target's name: CreateNewFile and
-// ReplaceAtomically. The new file has no name (O_TMPFILE) until it is complete;
-// where the file system cannot make unnamed files, it has a hidden temporary
-// name, and then everything from its creation to its rename or removal is one
-// unsplittable step, so that no temporary is left behind by a kill of the saver.
-// A temporary name that the file system refuses to remove again (an I/O error of
-// a FUSE file system, the directory made append-only meanwhile) stays; the save
-// keeps the outcome it has, and one line on standard error names what stays.
+// A new file stays without a name (O_TMPFILE) until it is complete; where the file
+// system cannot make unnamed files, it has a hidden temporary name, and then
+// everything from its creation to its rename or removal is one unsplittable step,
+// so that no temporary is left behind by a kill of the saver. A temporary name
+// that the file system refuses to remove again (an I/O error of a FUSE file
+// system, the directory made append-only meanwhile) stays; the write keeps the
+// outcome it has, and one line on standard error names what stays.
+
+#include "NewFileRoads.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +19,6 @@
 #include <string>
 
 #include "FileDescriptor.h"
-#include "IoError.h"
-#include "SaveRoads.h"
 #include "SystemCalls.h"
 #include "Unsplittable.h"
 
@@ -51,14 +50,6 @@ class TemporaryName {
 
 constexpr int NameAttempts = 100;
 
-// Where a step on a new file stopped: its metadata could not be given, or the
-// directory refused its name, tells the caller to write in place instead.
-enum class Stage { Fill, Metadata, Place };
-struct Outcome {
-  int errnum = 0;
-  Stage stage = Stage::Fill;
-};
-
 // Removes a temporary name from the directory. A failure is tried once more, for
 // an error that passes (a FUSE file system's); a name that is already gone
 // (someone else removed it) counts as removed. Returns 0 or the last errno.
@@ -74,7 +65,7 @@ int RemoveTemporaryName(int directory, const char* name) {
 
 // What a temporary name that could not be removed is: a second name of the file
 // just saved (it was linked in under the target's name), or a file of its own,
-// holding the new contents or part of them, beside a save that failed or went on
+// holding the new contents or part of them, beside a write that failed or went on
 // in place.
 enum class Leftover { SavedFile, OwnFile };
 
@@ -97,22 +88,31 @@ void ReportLeftover(const char* name, Leftover leftover, int errnum) {
   }
 }
 
+// The new file has its name: the write has succeeded. Making it durable is all
+// that is left, and its failure changes nothing the user could act on.
+NewFileOutcome Flushed(const SaveTarget& target, NewFileOutcome outcome) {
+  if (outcome.errnum == 0 && target.directoryReadable) {
+    RetryOnEintr([&] { return fsync(target.directory.Get()); });
+  }
+  return outcome;
+}
+
 // Writes the bytes into the new file, gives a replacement its metadata, and
 // flushes it. A brand-new file keeps the mode it was created with. System calls
 // only.
-Outcome Fill(int fd, Bytes bytes, const FileMetadata* metadata) {
-  if (const int errnum = WriteFully(fd, std::as_bytes(bytes))) return {errnum, Stage::Fill};
+NewFileOutcome Fill(int fd, Bytes bytes, const FileMetadata* metadata) {
+  if (const int errnum = WriteFully(fd, std::as_bytes(bytes))) return {errnum, NewFileStage::Fill};
   const int errnum = metadata ? ApplyMetadata(fd, *metadata) : 0;
-  if (errnum != 0) return {errnum, Stage::Metadata};
-  if (RetryOnEintr([&] { return fsync(fd); }) != 0) return {errno, Stage::Fill};
-  return {};
+  if (errnum != 0) return {errnum, NewFileStage::Metadata};
+  if (RetryOnEintr([&] { return fsync(fd); }) != 0) return {errno, NewFileStage::Fill};
+  return {0, NewFileStage::Fill};
 }
 
 // Gives the file `from` the target's name: over the old file for a replacement;
 // for a new file only if the name is still free, by a rename that refuses to
 // replace, or, where the file system lacks that (FUSE file systems such as
 // bindfs), by a link, which never replaces, and the removal of `from`. Once the
-// link is made, the target's name holds the whole new file: the save has
+// link is made, the target's name holds the whole new file: the write has
 // succeeded, and a removal of `from` that fails cannot undo that (removing the
 // target's name again could remove a file that took it meanwhile). Its errno is
 // then left in `leftover`, for the report.
@@ -122,44 +122,6 @@ int Rename(int directory, const char* from, const char* to, bool replace, int& l
   if (linkat(directory, from, directory, to, 0) != 0) return errno;
   leftover = RemoveTemporaryName(directory, from);
   return 0;
-}
-
-// The whole life of a file with a temporary name, in one unsplittable step: made,
-// filled, renamed, and removed again wherever it stops before taking its place.
-// A brand-new file is created with the usual 0666, so that the kernel gives it
-// what any new file gets there: the umask, or the directory's default ACL where
-// it has one. A later fchmod would override that ACL (it rewrites the ACL's mask
-// and its entry for others). A replacement starts owner-only and then gets the
-// old file's metadata. A temporary name that stays is reported.
-Outcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
-  const int directory = target.directory.Get();
-  const char* targetName = target.name.c_str();
-  const mode_t createMode = metadata ? 0600 : 0666;
-  TemporaryName name;
-  Outcome outcome;
-  int leftover = 0;  // why the temporary name could not be removed; 0 where it was
-  const int created = RunUnsplittable([&] {
-    int fd = -1;
-    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-      fd = RetryOnEintr([&] {
-        return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-      });
-      if (fd >= 0 || errno != EEXIST) break;
-      name.Next();
-    }
-    if (fd < 0) return errno;
-    outcome = Fill(fd, bytes, metadata);
-    close(fd);
-    if (outcome.errnum == 0) {
-      outcome = {Rename(directory, name.Get(), targetName, metadata != nullptr, leftover), Stage::Place};
-    }
-    if (outcome.errnum != 0) leftover = RemoveTemporaryName(directory, name.Get());
-    return 0;
-  });
-  if (created != 0) return Outcome{created, Stage::Fill};
-  if (leftover != 0)
-    ReportLeftover(name.Get(), outcome.errnum == 0 ? Leftover::SavedFile : Leftover::OwnFile, leftover);
-  return outcome;
 }
 
 // Links the unnamed file in as `name`, through the descriptor itself, else its
@@ -199,60 +161,58 @@ int TakePlace(int fd, const SaveTarget& target, bool replace) {
   return placed;
 }
 
-// The new file for the target, without a name until it is complete; where the
-// file system cannot make unnamed files, the whole road goes through a temporary
-// name instead.
-Outcome MakeNewFile(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata, bool temporaryNameAllowed) {
+}  // namespace
+
+NewFileOutcome ThroughUnnamedFile(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
   // A brand-new file is made with the usual 0666, so that the umask and the
   // directory's default ACL decide its mode, as for any new file; nobody can open
   // a file without a name. A replacement starts owner-only.
   const FileDescriptor fd(RetryOnEintr(
       [&] { return openat(target.directory.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, metadata ? 0600 : 0666); }));
-  if (!fd.Valid()) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno, Stage::Fill};
-    if (!temporaryNameAllowed) return {EPERM, Stage::Fill};
-    return ThroughTemporaryName(target, bytes, metadata);
-  }
-  if (const int errnum = WriteFully(fd.Get(), std::as_bytes(bytes))) return {errnum, Stage::Fill};
+  if (!fd.Valid()) return {errno, NewFileStage::Make};
+  if (const int errnum = WriteFully(fd.Get(), std::as_bytes(bytes))) return {errnum, NewFileStage::Fill};
   if (metadata) {
-    if (const int errnum = ApplyMetadata(fd.Get(), *metadata)) return {errnum, Stage::Metadata};
+    if (const int errnum = ApplyMetadata(fd.Get(), *metadata)) return {errnum, NewFileStage::Metadata};
   }
-  if (RetryOnEintr([&] { return fsync(fd.Get()); }) != 0) return {errno, Stage::Fill};
-  return {TakePlace(fd.Get(), target, metadata != nullptr), Stage::Place};
+  if (RetryOnEintr([&] { return fsync(fd.Get()); }) != 0) return {errno, NewFileStage::Fill};
+  return Flushed(target, {TakePlace(fd.Get(), target, metadata != nullptr), NewFileStage::Place});
 }
 
-// The rename is done: the save has succeeded. Making it durable is all that is
-// left, and its failure changes nothing the user could act on.
-void FlushDirectory(const SaveTarget& target) {
-  if (target.directoryReadable) RetryOnEintr([&] { return fsync(target.directory.Get()); });
-}
-
-// Refusals that writing the file in place gets round: metadata the new file may
-// not be given after all, or a rename that the directory's permission or
-// stickiness, or a file that is a mount point, refuses.
-bool InPlaceGetsRound(const Outcome& outcome) {
-  const int errnum = outcome.errnum;
-  if (outcome.stage == Stage::Metadata) return errnum == EPERM || errnum == EACCES || errnum == ENOTSUP;
-  if (outcome.stage == Stage::Place) return errnum == EACCES || errnum == EPERM || errnum == EBUSY || errnum == EXDEV;
-  return false;
-}
-
-}  // namespace
-
-bool CreateNewFile(const SaveTarget& target, const SaveRoad& road, Bytes bytes) {
-  const Outcome outcome = MakeNewFile(target, bytes, nullptr, road.temporaryNameAllowed);
-  if (outcome.errnum == EEXIST && outcome.stage == Stage::Place) return false;
-  ThrowIfFailed(outcome.errnum);
-  FlushDirectory(target);
-  return true;
-}
-
-bool ReplaceAtomically(const SaveTarget& target, const FileMetadata& metadata, Bytes bytes) {
-  const Outcome outcome = MakeNewFile(target, bytes, &metadata, true);
-  if (InPlaceGetsRound(outcome)) return false;
-  ThrowIfFailed(outcome.errnum);
-  FlushDirectory(target);
-  return true;
+// A brand-new file is created with the usual 0666, so that the kernel gives it
+// what any new file gets there: the umask, or the directory's default ACL where
+// it has one. A later fchmod would override that ACL (it rewrites the ACL's mask
+// and its entry for others). A replacement starts owner-only and then gets the
+// old file's metadata. A temporary name that stays is reported.
+NewFileOutcome ThroughTemporaryName(const SaveTarget& target, Bytes bytes, const FileMetadata* metadata) {
+  const int directory = target.directory.Get();
+  const char* targetName = target.name.c_str();
+  const mode_t createMode = metadata ? 0600 : 0666;
+  TemporaryName name;
+  NewFileOutcome outcome;
+  int leftover = 0;  // why the temporary name could not be removed; 0 where it was
+  const int created = RunUnsplittable([&] {
+    int fd = -1;
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+      fd = RetryOnEintr([&] {
+        return openat(directory, name.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+      });
+      if (fd >= 0 || errno != EEXIST) break;
+      name.Next();
+    }
+    if (fd < 0) return errno;
+    outcome = Fill(fd, bytes, metadata);
+    close(fd);
+    if (outcome.errnum == 0) {
+      outcome = {Rename(directory, name.Get(), targetName, metadata != nullptr, leftover), NewFileStage::Place};
+    }
+    if (outcome.errnum != 0) leftover = RemoveTemporaryName(directory, name.Get());
+    return 0;
+  });
+  if (created != 0) return {created, NewFileStage::Make};
+  if (leftover != 0) {
+    ReportLeftover(name.Get(), outcome.errnum == 0 ? Leftover::SavedFile : Leftover::OwnFile, leftover);
+  }
+  return Flushed(target, outcome);
 }
 
 }  // namespace leveleditor

@@ -1,6 +1,7 @@
 #pragma once
-// Small wrappers over POSIX calls, shared by the level writer and the command-line
-// tools, so that interruptions and partial writes are handled in one place.
+// Small wrappers over POSIX calls, shared by the file writer, the level reader, the
+// kept levels and the command-line tools, so that interruptions and partial writes
+// are handled in one place.
 
 #include <cerrno>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // The road on which the old file itself is overwritten: taken where it may be
 // written but not replaced without changing who may read it, or not replaced at
 // all. Nothing stops a reader from seeing the write under way; what is protected
-// is that the file ends as the old level or the new one:
-// - a file-size limit below the level's size fails the save before this road is
-//   taken (see FileContentsWriter.cpp), and SIGXFSZ cannot end the saver;
+// is that the file ends as the old contents or the new:
+// - a file-size limit below the size of the new contents fails the write before
+//   this road is taken (see WriteFile), and SIGXFSZ cannot end the saver;
 // - the room is reserved first, so a full disk fails before any byte changes on
 //   file systems that overwrite in place;
 // - the old bytes are kept, and a write that comes up short (a copy-on-write file
@@ -13,23 +13,24 @@
 // - set-user-ID, set-group-ID and security.capability, which the kernel takes
 //   away on a write, are given back where the saver may set them (see
 //   GiveBackPrivileges);
-// - at the end, the name must still lead to the file written, else the save fails
+// - at the end, the name must still lead to the file written, else the write fails
 //   (EBUSY): a replace by another saver during the write leaves the bytes in a
 //   file without the name.
 // Left: writing the old bytes back can itself fail on a copy-on-write file system
 // that is full to the last block, and a crash of the whole system during the step
 // can leave any mix; a file the saver may write but not read cannot be undone.
 
+#include "InPlaceRoad.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include "IoError.h"
-#include "SaveRoads.h"
 #include "SystemCalls.h"
 #include "Unsplittable.h"
 
@@ -71,7 +72,7 @@ int WriteAtStart(int fd, std::span<const std::uint8_t> bytes, std::size_t& writt
 // anyone without CAP_FSETID, and drops security.capability on any write, root's
 // too. The file's owner and root may set the mode again (the kernel still clears
 // set-group-ID for an owner outside the file's group, as chmod does); only root
-// may set file capabilities (CAP_SETFCAP). Anyone else's save leaves the file as
+// may set file capabilities (CAP_SETFCAP). Anyone else's write leaves the file as
 // the kernel left it. Best effort, system calls on data at hand only: it runs in
 // the unsplittable step, after the write and after its undoing alike.
 void GiveBackPrivileges(int fd, const FileMetadata& metadata) {
@@ -103,38 +104,40 @@ int StillTheFile(const SaveTarget& target, int fd) {
 
 }  // namespace
 
-void WriteInPlace(const SaveTarget& target, const SaveRoad& road, std::span<const std::uint8_t> bytes) {
-  const int fd = road.file.Get();
+int WriteInPlace(const SaveTarget& target, const ExistingFile& file, std::span<const std::uint8_t> bytes) {
+  const int fd = file.fd.Get();
   struct stat info {};
-  if (fstat(fd, &info) != 0) ThrowErrno(errno);
+  if (fstat(fd, &info) != 0) return errno;
   const auto oldSize = info.st_size;
   const auto size = static_cast<off_t>(bytes.size());
   std::vector<std::uint8_t> old;
-  if (road.fileReadable) ThrowIfFailed(ReadStart(fd, bytes.size(), old));
-
+  if (file.readable) {
+    if (const int errnum = ReadStart(fd, bytes.size(), old)) return errnum;
+  }
   if (RetryOnEintr([&] { return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS) {
-    ThrowErrno(errno);
+    return errno;
   }
-  ThrowIfFailed(RunUnsplittable([&] {
+  const int step = RunUnsplittable([&] {
     std::size_t written = 0;
     const int errnum = WriteAtStart(fd, bytes, written);
     if (errnum != 0) {
       std::size_t restored = 0;
-      if (written > 0 && road.fileReadable) {
+      if (written > 0 && file.readable) {
         WriteAtStart(fd, std::span(old).first(std::min(written, old.size())), restored);
       }
       if (oldSize < static_cast<off_t>(written)) RetryOnEintr([&] { return ftruncate(fd, oldSize); });
-      GiveBackPrivileges(fd, road.metadata);
+      GiveBackPrivileges(fd, file.metadata);
       return errnum;
     }
     const int cut = oldSize > size && RetryOnEintr([&] { return ftruncate(fd, size); }) != 0 ? errno : 0;
-    GiveBackPrivileges(fd, road.metadata);
+    GiveBackPrivileges(fd, file.metadata);
     return cut;
-  }));
-  ThrowIfFailed(RetryOnEintr([&] { return fsync(fd); }) == 0 ? 0 : errno);
-  // A save reports success only where the level it names holds the new bytes.
-  ThrowIfFailed(StillTheFile(target, fd));
+  });
+  if (step != 0) return step;
+  if (RetryOnEintr([&] { return fsync(fd); }) != 0) return errno;
+  // A write reports success only where the file the name leads to holds the new bytes.
+  return StillTheFile(target, fd);
 }
 
 }  // namespace leveleditor

@@ -1,7 +1,7 @@
 #pragma once
 // Who may read or write a file: its owner, group, mode bits, ACL and other
-// extended attributes, taken from a level file so that the file replacing it
-// carries them all.
+// extended attributes, taken from a file so that the file replacing it carries
+// them all.
 
 #include <sys/stat.h>
 

@@ -65,7 +65,8 @@ test-sanitize: deps
 # Each figure beside the platform's floor for the same work, with the ratio. The
 # repetitions of all benchmarks run interleaved in random order, so that a change in
 # the machine's load meets a figure and its floor alike; then the comparisons of
-# whole processes on a private Xvfb: resident memory, and start-up to the first frame.
+# whole processes on a private Xvfb: resident memory, start-up to the first frame,
+# and input to screen (a real pointer event to the changed pixels).
 bench: deps
 	cmake -S . -G Ninja -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLEVELEDITOR_BUILD_BENCH=ON -DLEVELEDITOR_BUILD_TESTS=OFF
@@ -74,6 +75,7 @@ bench: deps
 	  --benchmark_enable_random_interleaving=true
 	bench/measure-memory $(BENCH_DIR)
 	bench/measure-startup $(BENCH_DIR)
+	bench/measure-input $(BENCH_DIR)
 
 # Installs into PREFIX (default /usr/local); DESTDIR works as usual.
 PREFIX ?= /usr/local

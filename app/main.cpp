@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         &window, [openFailure] { leveleditor::TApplication::ShowException(openFailure); }, Qt::QueuedConnection);
   }
   // Ends with 0 when "Ende" is clicked or the window is closed.
-  const int status = application.exec();
+  const int status = leveleditor::TApplication::exec();
   leveleditor::EndNowOnWayland(status);
   return status;
 }

@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   leveleditor::PlainWindow window;
   window.show();
-  return application.exec();
+  return QApplication::exec();
 }

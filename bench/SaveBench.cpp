@@ -131,6 +131,9 @@ void BM_SaveFloor(benchmark::State& state) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // The writer's own unsplittable step, a vforked child that makes system calls
+    // only (see filewriter/Unsplittable.cpp for why vfork).
+    // NOLINTBEGIN(clang-analyzer-security.insecureAPI.vfork,clang-analyzer-unix.Vfork)
     const pid_t child = vfork();
     if (child == 0) {
       setsid();
@@ -139,6 +142,7 @@ void BM_SaveFloor(benchmark::State& state) {
                 ? 0
                 : 1);
     }
+    // NOLINTEND(clang-analyzer-security.insecureAPI.vfork,clang-analyzer-unix.Vfork)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     int status = 0;
     Check(child > 0 && waitpid(child, &status, 0) == child && status == 0, "link and rename");

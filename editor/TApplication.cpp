@@ -19,7 +19,7 @@ QString ErrorReportText(const QString& errorText) {
   return errorText;
 }
 
-QString ExceptionText(std::exception_ptr error) {
+QString ExceptionText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -37,7 +37,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
 QString TApplication::Title() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
 
-void TApplication::ShowException(std::exception_ptr error) {
+void TApplication::ShowException(const std::exception_ptr& error) {
   QMessageBox box(QMessageBox::Critical, Title(), ErrorReportText(ExceptionText(error)), QMessageBox::Ok,
                   QApplication::activeWindow());
   // The text comes from outside the program's own code: never read it as markup.

@@ -19,7 +19,7 @@ QString ApplicationTitle(const QString& executablePath);
 QString ErrorReportText(const QString& errorText);
 
 // The text an exception carries: what() read as UTF-8 for a standard exception.
-QString ExceptionText(std::exception_ptr error);
+QString ExceptionText(const std::exception_ptr& error);
 
 class TApplication : public QApplication {
   Q_OBJECT
@@ -36,7 +36,7 @@ class TApplication : public QApplication {
   // Shows the report of an error: a modal box with the error icon, one OK button,
   // the application title as caption and ErrorReportText of the error's text.
   // Returns when the user has closed it.
-  static void ShowException(std::exception_ptr error);
+  static void ShowException(const std::exception_ptr& error);
 
   // Runs one event handler of the program; an exception leaving it is shown by
   // ShowException and goes no further. Qt's widget libraries are built without

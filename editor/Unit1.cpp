@@ -173,7 +173,7 @@ void TForm1::BindUndoKeys() {
 }
 
 void TForm1::BindLevelSetKeys() {
-  const auto bind = [this](QKeySequence keys, bool editBoxKey, auto action) {
+  const auto bind = [this](const QKeySequence& keys, bool editBoxKey, auto action) {
     auto* shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, this, [this, editBoxKey, action] {
       if (editBoxKey && ui_->Edit1->hasFocus()) return;

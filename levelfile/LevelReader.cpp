@@ -136,7 +136,7 @@ LevelGrid ReadLevelFile(const std::string& path) {
   LevelReport report = InspectLevel(input.bytes, input.fileSize);
   if (report.TooShort()) throw ELevelFileError(ErrorReadPastEnd, DescribeLevelFault(report));
   if (!report.Valid()) throw ELevelFileError(ErrorInvalidNumber, DescribeLevelFault(report));
-  return std::move(*report.grid);
+  return *report.grid;
 }
 
 }  // namespace leveleditor

@@ -208,7 +208,7 @@ class NothingLostTest : public WatchedTest {
         data.setUrls({QUrl(QStringLiteral("file://") + QDir::currentPath() + QStringLiteral("/bad%FF.lvl"))});
         MessageBoxWatcher watcher;
         QVERIFY(DragAndDrop(w.form, &data));
-        QCOMPARE(watcher.seen.size() > 0 ? watcher.seen.front().text : QString(), QString());
+        QCOMPARE(!watcher.seen.isEmpty() ? watcher.seen.front().text : QString(), QString());
       } else {
         QVERIFY(!w.form.OpenAtStart(file));
       }

@@ -32,7 +32,7 @@ ExpectedGrid PaintedLevel() {
 }
 
 // The report a failed open shows: the error's text with its period.
-QString ReportOf(std::exception_ptr error) { return error ? ErrorReportText(ExceptionText(error)) : QString(); }
+QString ReportOf(const std::exception_ptr& error) { return error ? ErrorReportText(ExceptionText(error)) : QString(); }
 
 bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
 

@@ -200,7 +200,7 @@ class ShapesTest : public WatchedTest {
       for (int c = 0; c < Columns; ++c) {
         for (int r = 0; r < Rows; ++r) {
           const SquareColours colours = ColoursOfCode(grid.at(c, r));
-          const QString wrong = SquareMismatch(shown, c, r, colours.outline, colours.fill);
+          QString wrong = SquareMismatch(shown, c, r, colours.outline, colours.fill);
           if (!wrong.isEmpty()) return wrong;
         }
       }

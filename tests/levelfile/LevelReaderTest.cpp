@@ -237,7 +237,7 @@ TEST(LevelReaderStreams, AnyFileWaitsForAFifosWriter) {
         return got == "abc" ? "" : "read \"" + got + "\"";
       },
       10);
-  if (outcome != "") ::kill(writer, SIGKILL);  // a writer still waiting for a reader
+  if (!outcome.empty()) ::kill(writer, SIGKILL);  // a writer still waiting for a reader
   int status = 0;
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);
   EXPECT_EQ(outcome, "");

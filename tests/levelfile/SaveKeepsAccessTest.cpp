@@ -89,7 +89,7 @@ void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0
 // Whether nobody may open the file for reading: the access check the ACL rows
 // are about, made by the kernel itself.
 bool NobodyMayRead(const std::string& path) {
-  return RunInChild(As::Nobody, [&] { return access(path.c_str(), R_OK) == 0 ? "" : "no"; }) == "";
+  return RunInChild(As::Nobody, [&] { return access(path.c_str(), R_OK) == 0 ? "" : "no"; }).empty();
 }
 
 enum class Road { Atomic, InPlace };

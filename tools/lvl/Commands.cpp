@@ -72,7 +72,7 @@ std::optional<LevelGrid> LoadLevel(std::string_view operand, CommandOutput& outp
     status = std::max(status, ReportUnusable(output, file));
     return std::nullopt;
   }
-  return std::move(file.report.grid);
+  return file.report.grid;
 }
 
 std::string_view KindName(CellCode code) {

@@ -53,6 +53,11 @@
 #include <string>
 #include <vector>
 
+#include "GridGeometry.h"
+#include "LevelGrid.h"
+#include "ObjectKind.h"
+#include "Shapes.h"
+
 extern char** environ;
 
 namespace {
@@ -64,10 +69,9 @@ constexpr auto StepTimeout = std::chrono::seconds(10);
 // drawing of an earlier event can be taken for the drawing of this one.
 constexpr auto QuietTime = std::chrono::milliseconds(150);
 
-constexpr int Columns = 68;
-constexpr int Rows = 40;
-constexpr int Side = 10;
-constexpr std::size_t CellCount = std::size_t{Columns} * Rows;
+constexpr int Columns = leveleditor::GridColumns;
+constexpr int Rows = leveleditor::GridRows;
+constexpr int Side = leveleditor::CellSize;
 
 // Key symbols of the keys held during the gestures.
 constexpr xcb_keysym_t ShiftKeysym = 0xffe1;    // Shift_L
@@ -77,11 +81,10 @@ constexpr xcb_keysym_t ControlKeysym = 0xffe3;  // Control_L
 constexpr int WallButtonX = 60;
 constexpr int WallButtonY = 469;
 
-struct Cell {
-  int column, row;
-};
+using leveleditor::Cell;
+using leveleditor::CellCount;
 
-int Index(Cell cell) { return cell.row * Columns + cell.column; }
+int Index(Cell cell) { return leveleditor::CellIndex(cell); }
 
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -373,41 +376,17 @@ class Probe {
 // a ring of walls around an empty inside at the start, as in the editor.
 class Walls {
  public:
-  Walls() {
-    for (int column = 0; column < Columns; ++column) {
-      for (int row = 0; row < Rows; ++row) {
-        if (column == 0 || row == 0 || column == Columns - 1 || row == Rows - 1) wall_.at(Index({column, row})) = true;
-      }
-    }
-  }
+  Walls() { grid_.Reset(); }
 
   void Set(const std::vector<Cell>& cells) {
-    for (const Cell cell : cells) wall_.at(Index(cell)) = true;
+    for (const Cell cell : cells) grid_.Set(cell, leveleditor::WallCode);
   }
 
   // The empty cells joined to `start` through empty neighbours.
-  std::vector<Cell> EmptyRegion(Cell start) const {
-    std::vector<Cell> region;
-    std::array<bool, CellCount> seen{};
-    std::vector<Cell> pending{start};
-    seen.at(Index(start)) = true;
-    while (!pending.empty()) {
-      const Cell cell = pending.back();
-      pending.pop_back();
-      region.push_back(cell);
-      for (const Cell next : {Cell{cell.column - 1, cell.row}, Cell{cell.column + 1, cell.row},
-                              Cell{cell.column, cell.row - 1}, Cell{cell.column, cell.row + 1}}) {
-        if (next.column < 0 || next.row < 0 || next.column >= Columns || next.row >= Rows) continue;
-        if (seen.at(Index(next)) || wall_.at(Index(next))) continue;
-        seen.at(Index(next)) = true;
-        pending.push_back(next);
-      }
-    }
-    return region;
-  }
+  std::vector<Cell> EmptyRegion(Cell start) const { return leveleditor::FloodRegion(grid_, start); }
 
  private:
-  std::array<bool, CellCount> wall_{};
+  leveleditor::LevelGrid grid_;
 };
 
 bool InRectangle(Cell cell, Cell a, Cell b) {
@@ -415,19 +394,10 @@ bool InRectangle(Cell cell, Cell a, Cell b) {
          cell.row >= std::min(a.row, b.row) && cell.row <= std::max(a.row, b.row);
 }
 
-// The cells of the rectangle with corners `a` and `b`.
-std::vector<Cell> Rectangle(Cell a, Cell b) {
-  std::vector<Cell> cells;
-  for (int column = std::min(a.column, b.column); column <= std::max(a.column, b.column); ++column) {
-    for (int row = std::min(a.row, b.row); row <= std::max(a.row, b.row); ++row) cells.push_back({column, row});
-  }
-  return cells;
-}
-
 // The cells of the rectangle with corners `a` and `b` that are not in the one with
 // corners `a` and `c`.
 std::vector<Cell> Grown(Cell a, Cell b, Cell c) {
-  std::vector<Cell> cells = Rectangle(a, b);
+  std::vector<Cell> cells = leveleditor::FilledRectangle(a, b);
   cells.erase(std::remove_if(cells.begin(), cells.end(), [&](Cell cell) { return InRectangle(cell, a, c); }),
               cells.end());
   return cells;
@@ -471,7 +441,7 @@ void Run(char** argv) {
   probe.Button(false);
   probe.WaitQuiet();
   probe.Key(probe.Shift(), false);
-  walls.Set(Rectangle(corner, far));
+  walls.Set(leveleditor::FilledRectangle(corner, far));
 
   const Cell filled{50, 30};
   probe.Key(probe.Control(), true);

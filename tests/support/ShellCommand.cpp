@@ -4,6 +4,6 @@
 
 namespace leveleditor::testsupport {
 
-bool RunsQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool RunsQuietly(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
 
 }  // namespace leveleditor::testsupport

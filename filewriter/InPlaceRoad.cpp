@@ -1,7 +1,12 @@
 // The road on which the old file itself is overwritten: taken where it may be
 // written but not replaced without changing who may read it, or not replaced at
-// all. Nothing stops a reader from seeing the write under way; what is protected
-// is that the file ends as the old contents or the new:
+// all. What is protected is that the file ends as the old contents or the new.
+// Where the file system clones ranges between files (btrfs, XFS) and the old file
+// is no longer than the new contents, they are written to an unnamed file first
+// (see CloneRoad.h), where a full disk fails the write before the old file
+// changes, and cloned over the old file in one call, in an unsplittable step.
+// Elsewhere they are written over the old bytes, and nothing stops a reader from
+// seeing the write under way. On that way:
 // - a file-size limit below the size of the new contents fails the write before
 //   this road is taken (see WriteFile), and SIGXFSZ cannot end the saver;
 // - the room is reserved first, so a full disk fails before any byte changes on
@@ -10,15 +15,18 @@
 //   system such as btrfs, where overwriting needs new room that no reservation
 //   can promise, a device error) is undone by writing them back;
 // - the write, the undoing and the cut of a longer file are one unsplittable step.
+// On both ways:
 // - set-user-ID, set-group-ID and security.capability, which the kernel takes
-//   away on a write, are given back where the saver may set them (see
-//   GiveBackPrivileges);
+//   away on a write or a clone, are given back where the saver may set them (see
+//   GiveBackPrivileges), in the same unsplittable step;
 // - at the end, the name must still lead to the file written, else the write fails
 //   (EBUSY): a replace by another saver during the write leaves the bytes in a
 //   file without the name.
-// Left: writing the old bytes back can itself fail on a copy-on-write file system
-// that is full to the last block, and a crash of the whole system during the step
-// can leave any mix; a file the saver may write but not read cannot be undone.
+// Left, on that second way: writing the old bytes back can itself fail on a
+// copy-on-write file system that is full to the last block (one that clones no
+// ranges, or where no unnamed file can be made on it), and a crash of the whole
+// system during the step can leave any mix; a file the saver may write but not
+// read cannot be undone.
 
 #include "InPlaceRoad.h"
 
@@ -31,6 +39,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "CloneRoad.h"
 #include "SystemCalls.h"
 #include "Unsplittable.h"
 
@@ -102,13 +111,23 @@ int StillTheFile(const SaveTarget& target, int fd) {
   return written.st_dev == named.st_dev && written.st_ino == named.st_ino ? 0 : EBUSY;
 }
 
-}  // namespace
+// The new contents written to the unnamed file `source` and flushed there, then
+// cloned over the old file. Returns 0 or the errno; one that CloneRefused names
+// leaves the old file as it was, ready for the other way.
+int ThroughClone(const ExistingFile& file, int source, std::span<const std::uint8_t> bytes) {
+  std::size_t written = 0;
+  if (const int errnum = WriteAtStart(source, bytes, written)) return errnum;
+  if (RetryOnEintr([&] { return fsync(source); }) != 0) return errno;
+  return RunUnsplittable([&] {
+    const int errnum = CloneOver(file.fd.Get(), source, bytes.size());
+    GiveBackPrivileges(file.fd.Get(), file.metadata);
+    return errnum;
+  });
+}
 
-int WriteInPlace(const SaveTarget& target, const ExistingFile& file, std::span<const std::uint8_t> bytes) {
+// Writes the new contents over the old bytes: see the list at the top.
+int ThroughOverwrite(const ExistingFile& file, off_t oldSize, std::span<const std::uint8_t> bytes) {
   const int fd = file.fd.Get();
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return errno;
-  const auto oldSize = info.st_size;
   const auto size = static_cast<off_t>(bytes.size());
   std::vector<std::uint8_t> old;
   if (file.readable) {
@@ -118,7 +137,7 @@ int WriteInPlace(const SaveTarget& target, const ExistingFile& file, std::span<c
       errno != ENOSYS) {
     return errno;
   }
-  const int step = RunUnsplittable([&] {
+  return RunUnsplittable([&] {
     std::size_t written = 0;
     const int errnum = WriteAtStart(fd, bytes, written);
     if (errnum != 0) {
@@ -134,6 +153,26 @@ int WriteInPlace(const SaveTarget& target, const ExistingFile& file, std::span<c
     GiveBackPrivileges(fd, file.metadata);
     return cut;
   });
+}
+
+}  // namespace
+
+int WriteInPlace(const SaveTarget& target, const ExistingFile& file, std::span<const std::uint8_t> bytes) {
+  const int fd = file.fd.Get();
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  const auto oldSize = info.st_size;
+  // A clone over a longer file would leave its tail, and cutting that off would be
+  // a second step.
+  const FileDescriptor source =
+      oldSize <= static_cast<off_t>(bytes.size()) ? CloneSourceFor(target.directory.Get(), fd) : FileDescriptor();
+  int step = 0;
+  bool cloned = false;
+  if (source.Valid()) {
+    step = ThroughClone(file, source.Get(), bytes);
+    cloned = !CloneRefused(step);
+  }
+  if (!cloned) step = ThroughOverwrite(file, oldSize, bytes);
   if (step != 0) return step;
   if (RetryOnEintr([&] { return fsync(fd); }) != 0) return errno;
   // A write reports success only where the file the name leads to holds the new bytes.

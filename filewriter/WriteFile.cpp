@@ -146,7 +146,8 @@ constexpr int MaxLooks = 8;
 //   saver out), and the saver can give the new file the old one's owner, group,
 //   mode, ACL and other extended attributes (SaverCanReproduce).
 // - Written in place: every other regular file the saver may open for writing;
-//   all its names then see the new contents.
+//   all its names then see the new contents, cloned over the old ones from an
+//   unnamed file where the file system can (see InPlaceRoad.cpp).
 // - Late fallback: a replacement whose new file may not be given the metadata
 //   after all (EPERM, EACCES, ENOTSUP), or whose rename the directory refuses
 //   (EACCES, EPERM, EBUSY, EXDEV), goes in place instead; every other failure ends

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
+#include "LoopFileSystem.h"
 #include "ObjectKind.h"
 #include "OtherUser.h"
 #include "SaveLevel.h"
@@ -61,7 +63,8 @@ enum class Kind {
   ReadOnlyDirectory,
   SymbolicLink,
   BindMountedFile,
-  AppendOnlyDirectory
+  AppendOnlyDirectory,
+  ClonedOnBtrfs
 };
 
 struct KindCase {
@@ -155,13 +158,21 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   if (kind == Kind::OtherUsersFileInStickyDirectory && !root) GTEST_SKIP() << "another user's file needs root";
   if (kind == Kind::BindMountedFile && !root) GTEST_SKIP() << "a bind mount needs root";
   if (kind == Kind::AppendOnlyDirectory && !root) GTEST_SKIP() << "chattr +a needs root";
+  std::optional<testsupport::LoopFileSystem> btrfs;
+  if (kind == Kind::ClonedOnBtrfs) {
+    btrfs.emplace("btrfs", "btrfs.img", "levels");
+    if (!btrfs->WhyNot().empty()) GTEST_SKIP() << btrfs->WhyNot();
+  }
 
   // The file saved (`path`), the directory that holds it, and who saves.
   std::string path = "levels/Level001.lvl";
   std::string directory = "levels";
   bool asNobody = false;
-  ASSERT_EQ(mkdir("levels", 0755), 0);
+  if (kind != Kind::ClonedOnBtrfs) {
+    ASSERT_EQ(mkdir("levels", 0755), 0);
+  }
   testsupport::WriteFile(path, ExpectedBytes(initial));
+  std::vector<std::string> expectedEntries = {"Level001.lvl"};
   switch (kind) {
     case Kind::OwnFile: break;
     case Kind::OtherUsersFileInStickyDirectory:
@@ -192,12 +203,16 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       if (!testsupport::RunsQuietly("chattr +a levels")) GTEST_SKIP() << "no append-only directories here";
       appendOnly = "levels";
       break;
+    case Kind::ClonedOnBtrfs:
+      // A second name keeps the level in place; the new level is cloned over it.
+      ASSERT_EQ(link(path.c_str(), "levels/Level001-also.lvl"), 0);
+      expectedEntries = {"Level001-also.lvl", "Level001.lvl"};
+      break;
   }
   const std::string file = directory + "/Level001.lvl";
   struct stat before {};
   ASSERT_EQ(stat(file.c_str(), &before), 0);
   const std::vector<Bytes> whole = {ExpectedBytes(initial), ExpectedBytes(first), ExpectedBytes(second)};
-  const std::vector<std::string> expectedEntries = {"Level001.lvl"};
 
   std::mt19937 random(12345);
   Figures figures;
@@ -233,7 +248,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
     const std::vector<std::string> entries = Entries(directory);
     if (entries != expectedEntries) {
       for (const std::string& name : entries) {
-        if (name == "Level001.lvl") continue;
+        if (std::find(expectedEntries.begin(), expectedEntries.end(), name) != expectedEntries.end()) continue;
         ++figures.temporariesLeft;
         (void)std::remove((directory + "/" + name).c_str());
       }
@@ -279,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"symbolic link", Kind::SymbolicLink, "SymbolicLink"},
                       KindCase{"bind-mounted file, in place", Kind::BindMountedFile, "BindMountedFile"},
                       KindCase{"append-only directory, in place", Kind::AppendOnlyDirectory, "AppendOnlyDirectory"},
+                      KindCase{"btrfs, a second name, cloned in place", Kind::ClonedOnBtrfs, "ClonedOnBtrfs"},
                       KindCase{"own file, the process group killed", Kind::OwnFile, "OwnFileGroupKilled", true},
                       KindCase{"read-only directory, in place, the process group killed", Kind::ReadOnlyDirectory,
                                "ReadOnlyDirectoryGroupKilled", true}),

@@ -1,6 +1,8 @@
 #include "FaultInjection.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@ int __real_fchmod(int fd, mode_t mode);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_openat(int directory, const char* name, int flags, ...);
 int __real_unlinkat(int directory, const char* name, int flags);
+int __real_ioctl(int fd, unsigned long request, ...);
 }
 
 namespace leveleditor::testing {
@@ -178,5 +181,16 @@ extern "C" int __wrap_openat(int directory, const char* name, int flags, ...) {
 extern "C" int __wrap_unlinkat(int directory, const char* name, int flags) {
   if (const fault::Fault* strikes = fault::Strikes(FaultAt::Unlink)) return fault::Fail(strikes);
   return __real_unlinkat(directory, name, flags);
+}
+extern "C" int __wrap_ioctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  if (request == FICLONERANGE && static_cast<const file_clone_range*>(argument)->src_length != 0) {
+    ++fault::Counts().clone;
+    if (const fault::Fault* strikes = fault::Strikes(FaultAt::Clone)) return fault::Fail(strikes);
+  }
+  return __real_ioctl(fd, request, argument);
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

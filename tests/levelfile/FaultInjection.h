@@ -9,8 +9,9 @@
 namespace leveleditor::testing {
 
 // `Write` is write and pwrite; `TmpFile` is the creation of an unnamed file (openat with O_TMPFILE);
-// `DirectorySync` an fsync of a directory; `Unlink` the removal of a name (unlinkat).
-enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile, Unlink };
+// `DirectorySync` an fsync of a directory; `Unlink` the removal of a name (unlinkat); `Clone` a
+// clone of a range of one or more bytes between files (ioctl FICLONERANGE).
+enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile, Unlink, Clone };
 
 struct Fault {
   FaultAt at = FaultAt::Write;
@@ -65,6 +66,7 @@ struct CallCounts {
   int fchmod = 0;
   int fallocate = 0;
   int link = 0;
+  int clone = 0;  // clones of one or more bytes
 };
 CallCounts& Counts();
 

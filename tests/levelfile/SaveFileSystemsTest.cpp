@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "IoError.h"
 #include "LevelFiles.h"
 #include "LevelGrid.h"
+#include "LoopFileSystem.h"
 #include "ObjectKind.h"
 #include "SaveLevel.h"
 #include "SaveOutcome.h"
@@ -42,6 +45,8 @@ using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
 using testsupport::Entries;
+using testsupport::FillWith;
+using testsupport::KernelHas;
 using testsupport::ReadFile;
 using testsupport::RunsQuietly;
 using testsupport::ScratchDirectory;
@@ -51,14 +56,6 @@ using Bytes = std::vector<std::uint8_t>;
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
-bool KernelHas(const std::string& fileSystem) {
-  std::ifstream list("/proc/filesystems");
-  for (std::string line; std::getline(list, line);) {
-    if (line.ends_with("\t" + fileSystem)) return true;
-  }
-  return false;
 }
 
 class SaveFileSystemsTest : public ::testing::Test, protected testing::EditedLevelInScratch {};
@@ -204,40 +201,15 @@ TEST_F(SaveFileSystemsTest, TwoSaversOfOneNewNameBothSucceed) {
   EXPECT_EQ(torn, 0);
 }
 
-// Writes files of `size` bytes into `directory` until the file system is full;
-// returns their names. The big ones are flushed one by one, as dd conv=fsync does.
-std::vector<std::string> FillWith(const std::string& directory, const std::string& prefix, std::size_t size) {
-  std::vector<std::string> names;
-  const std::vector<char> block(size, 'x');
-  for (int n = 0;; ++n) {
-    const std::string name = directory + "/" + prefix + std::to_string(n);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) break;
-    names.push_back(name);
-    const bool full =
-        write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || (size > 4096 && fsync(fd) != 0);
-    close(fd);
-    if (full) break;
-  }
-  return names;
-}
-
 // A 128 MiB btrfs filled with 16 MiB files, one removed, refilled with 4 KiB
 // files, one removed: overwriting the level in place needs new room (copy on
 // write) that no reservation promises. nobody saves into root's directory, in
-// place: the save succeeds, or it fails and the old bytes are written back; the
-// file is never part old, part new.
+// place, with the temporary folder on another file system, so that the old bytes
+// are overwritten (CloneRoadTest has the other way): the save succeeds, or it
+// fails and the old bytes are written back; the file is never part old, part new.
 TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
-  if (geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
-  if (!KernelHas("btrfs")) GTEST_SKIP() << "this kernel has no btrfs";
-  if (!RunsQuietly("command -v mkfs.btrfs")) GTEST_SKIP() << "btrfs-progs is not installed";
-  ASSERT_EQ(mkdir("mnt", 0755), 0);
-  if (!RunsQuietly("truncate -s 128M btrfs.img && mkfs.btrfs -q -f btrfs.img && mount -o loop btrfs.img mnt")) {
-    GTEST_SKIP() << "cannot make and mount a btrfs on a loop device here";
-  }
-  struct Unmount {
-    ~Unmount() { RunsQuietly("umount mnt"); }
-  } unmount;
+  const testsupport::LoopFileSystem btrfs("btrfs", "btrfs.img", "mnt");
+  if (!btrfs.WhyNot().empty()) GTEST_SKIP() << btrfs.WhyNot();
   ASSERT_EQ(mkdir("mnt/ro", 0755), 0);
   testsupport::WriteFile("mnt/ro/level.lvl", old);
   ASSERT_EQ(chown("mnt/ro/level.lvl", testsupport::NobodyUser, testsupport::NobodyGroup), 0);
@@ -250,7 +222,9 @@ TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
   ASSERT_EQ(unlink(small.front().c_str()), 0);
   sync();
 
-  const std::string outcome = RunInChild(As::Nobody, [] {
+  const std::string elsewhere = std::filesystem::current_path();
+  const std::string outcome = RunInChild(As::Nobody, [&] {
+    setenv("TMPDIR", elsewhere.c_str(), 1);
     const std::string saved = SaveSucceeds("mnt/ro/level");
     return saved.empty() || SaveFailsWith("mnt/ro/level", 101, "Zu wenig Speicherplatz").empty() ? "" : saved;
   });

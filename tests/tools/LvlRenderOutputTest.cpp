@@ -91,7 +91,7 @@ TEST(LvlRenderOutput, FifoIsRefusedWithoutBlocking) {
   ASSERT_EQ(::mkfifo((scratch / "fifo.png").c_str(), 0644), 0);
   const LvlResult result = RunLvl({"render", "level.lvl", "fifo.png"}, scratch.Path());
   EXPECT_EQ(result.status, 2);
-  EXPECT_TRUE(result.err.starts_with("lvl: cannot write 'fifo.png': ")) << result.err;
+  EXPECT_EQ(result.err, "lvl: cannot write 'fifo.png': not a regular file\n");
   EXPECT_TRUE(fs::is_fifo(scratch / "fifo.png"));
 }
 

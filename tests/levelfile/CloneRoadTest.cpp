@@ -84,6 +84,19 @@ TEST_P(CloneRoadTest, OneCloneGivesBothNamesTheNewLevel) {
   ExpectNoTemporary();
 }
 
+// A shorter file (an empty one too) grows to the new level in the one clone.
+TEST_P(CloneRoadTest, ShorterOldFileIsClonedAndGrows) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{4096}, old.size() - 1}) {
+    SCOPED_TRACE(size);
+    testsupport::WriteFile("mnt/levels/level.lvl", Bytes(old.begin(), old.begin() + static_cast<long>(size)));
+    Counts() = {};
+    EXPECT_EQ(SaveSucceeds("mnt/levels/level"), "");
+    EXPECT_EQ(Way(), Cloned);
+    EXPECT_EQ(ReadFile("mnt/levels/second.lvl"), edited);
+  }
+  ExpectNoTemporary();
+}
+
 // A file longer than the new level is written over and cut: a clone would leave
 // its tail, and the cut would be a second step.
 TEST_P(CloneRoadTest, LongerOldFileIsOverwrittenAndCut) {

@@ -115,8 +115,7 @@ int StillTheFile(const SaveTarget& target, int fd) {
 // cloned over the old file. Returns 0 or the errno; one that CloneRefused names
 // leaves the old file as it was, ready for the other way.
 int ThroughClone(const ExistingFile& file, int source, std::span<const std::uint8_t> bytes) {
-  std::size_t written = 0;
-  if (const int errnum = WriteAtStart(source, bytes, written)) return errnum;
+  if (const int errnum = WriteFully(source, std::as_bytes(bytes))) return errnum;
   if (RetryOnEintr([&] { return fsync(source); }) != 0) return errno;
   return RunUnsplittable([&] {
     const int errnum = CloneOver(file.fd.Get(), source, bytes.size());

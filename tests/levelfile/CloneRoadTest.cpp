@@ -38,6 +38,7 @@ using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
 using testsupport::Entries;
+using testsupport::InodeOf;
 using testsupport::ReadFile;
 using testsupport::RunsQuietly;
 using Bytes = std::vector<std::uint8_t>;
@@ -49,11 +50,8 @@ std::string Way() {
 }
 const std::string Cloned = "clones 1, reservations 0";
 const std::string Overwritten = "clones 0, reservations 1";
-
-ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
+const std::string Neither = "clones 0, reservations 0";
+const std::string RefusedThenOverwritten = "clones 1, reservations 1";
 
 // A level that must be written in place in root's folder on the file system: it
 // has a second name.
@@ -122,12 +120,12 @@ struct FailureCase {
 
 TEST_P(CloneRoadTest, FailuresLeaveTheOldLevelOrTakeTheOtherWay) {
   const std::vector<FailureCase> rows = {
-      {"unnamed file full", FaultAt::Write, ENOSPC, false, "clones 0, reservations 0"},
-      {"unnamed file's flush fails", FaultAt::Fsync, EIO, false, "clones 0, reservations 0"},
+      {"unnamed file full", FaultAt::Write, ENOSPC, false, Neither},
+      {"unnamed file's flush fails", FaultAt::Fsync, EIO, false, Neither},
       {"clone finds no room", FaultAt::Clone, ENOSPC, false, Cloned},
       {"clone over quota", FaultAt::Clone, EDQUOT, false, Cloned},
-      {"clone refused as such", FaultAt::Clone, EOPNOTSUPP, true, "clones 1, reservations 1"},
-      {"clone of this range refused", FaultAt::Clone, EINVAL, true, "clones 1, reservations 1"},
+      {"clone refused as such", FaultAt::Clone, EOPNOTSUPP, true, RefusedThenOverwritten},
+      {"clone of this range refused", FaultAt::Clone, EINVAL, true, RefusedThenOverwritten},
   };
   for (const FailureCase& row : rows) {
     SCOPED_TRACE(row.what);
@@ -207,14 +205,7 @@ TEST_P(CloneRoadTest, FullFileSystemNeverTearsTheLevel) {
   ASSERT_EQ(chmod("mnt/levels/level.lvl", 0666), 0);
   ASSERT_EQ(mkdir("mnt/tmp", 01777), 0);
   ASSERT_EQ(chmod("mnt/tmp", 01777), 0);
-  const std::vector<std::string> big = testsupport::FillWith("mnt", "big", 16 << 20);
-  ASSERT_FALSE(big.empty());
-  ASSERT_EQ(unlink(big.front().c_str()), 0);
-  sync();
-  const std::vector<std::string> small = testsupport::FillWith("mnt", "small", 4096);
-  ASSERT_FALSE(small.empty());
-  ASSERT_EQ(unlink(small.front().c_str()), 0);
-  sync();
+  ASSERT_TRUE(testsupport::FillToLastBlocks("mnt"));
 
   const std::string temporary = std::filesystem::absolute("mnt/tmp");
   int saved = 0;

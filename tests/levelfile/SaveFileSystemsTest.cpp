@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,18 +44,13 @@ using testing::RunInChild;
 using testing::SaveFailsWith;
 using testing::SaveSucceeds;
 using testsupport::Entries;
-using testsupport::FillWith;
+using testsupport::InodeOf;
 using testsupport::KernelHas;
 using testsupport::ReadFile;
 using testsupport::RunsQuietly;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
-
-ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 class SaveFileSystemsTest : public ::testing::Test, protected testing::EditedLevelInScratch {};
 
@@ -213,14 +207,7 @@ TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
   ASSERT_EQ(mkdir("mnt/ro", 0755), 0);
   testsupport::WriteFile("mnt/ro/level.lvl", old);
   ASSERT_EQ(chown("mnt/ro/level.lvl", testsupport::NobodyUser, testsupport::NobodyGroup), 0);
-  const std::vector<std::string> big = FillWith("mnt", "big", 16 << 20);
-  ASSERT_FALSE(big.empty());
-  ASSERT_EQ(unlink(big.front().c_str()), 0);
-  sync();
-  const std::vector<std::string> small = FillWith("mnt", "small", 4096);
-  ASSERT_FALSE(small.empty());
-  ASSERT_EQ(unlink(small.front().c_str()), 0);
-  sync();
+  ASSERT_TRUE(testsupport::FillToLastBlocks("mnt"));
 
   const std::string elsewhere = std::filesystem::current_path();
   const std::string outcome = RunInChild(As::Nobody, [&] {

@@ -34,6 +34,7 @@ using testing::ExpectedBytes;
 using testing::RunInChild;
 using testing::SaveSucceeds;
 using testsupport::Entries;
+using testsupport::InodeOf;
 using testsupport::NobodyGroup;
 using testsupport::NobodyUser;
 using testsupport::ReadFile;
@@ -77,11 +78,6 @@ Access AccessOf(const std::string& path) {
     if (size >= 0) access.attributes[name] = std::string(value, static_cast<std::size_t>(size));
   }
   return access;
-}
-
-ino_t InodeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }

@@ -2,6 +2,8 @@
 // Reading, writing and listing files in the tests and benchmarks: whole files as
 // bytes, and the names in a directory.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,8 @@ std::vector<std::string> Entries(const std::filesystem::path& directory);
 
 // A whole file's bytes; throws std::runtime_error when it cannot be read.
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
+// The inode that `path` leads to, 0 where it leads to nothing.
+ino_t InodeOf(const std::filesystem::path& path);
 // Creates or truncates `path` and writes `bytes`; throws when that fails.
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

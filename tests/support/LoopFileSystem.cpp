@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 #include "ShellCommand.h"
 
@@ -15,6 +17,24 @@ namespace {
 
 // The smallest image each file system accepts, rounded up; the image is sparse.
 std::string ImageSize(const std::string& type) { return type == "xfs" ? "320M" : "128M"; }
+
+// Writes files of `size` bytes into `directory` until the file system is full;
+// returns their names. The big ones are flushed one by one, as dd conv=fsync does.
+std::vector<std::string> FillWith(const std::string& directory, const std::string& prefix, std::size_t size) {
+  std::vector<std::string> names;
+  const std::vector<char> block(size, 'x');
+  for (int n = 0;; ++n) {
+    const std::string name = directory + "/" + prefix + std::to_string(n);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) break;
+    names.push_back(name);
+    const bool full =
+        write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || (size > 4096 && fsync(fd) != 0);
+    close(fd);
+    if (full) break;
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -46,20 +66,13 @@ LoopFileSystem::~LoopFileSystem() {
   if (whyNot_.empty()) RunsQuietly("umount " + mountPoint_);
 }
 
-std::vector<std::string> FillWith(const std::string& directory, const std::string& prefix, std::size_t size) {
-  std::vector<std::string> names;
-  const std::vector<char> block(size, 'x');
-  for (int n = 0;; ++n) {
-    const std::string name = directory + "/" + prefix + std::to_string(n);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) break;
-    names.push_back(name);
-    const bool full =
-        write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || (size > 4096 && fsync(fd) != 0);
-    close(fd);
-    if (full) break;
+bool FillToLastBlocks(const std::string& directory) {
+  for (const auto& [prefix, size] : {std::pair{"big", std::size_t{16} << 20}, std::pair{"small", std::size_t{4096}}}) {
+    const std::vector<std::string> names = FillWith(directory, prefix, size);
+    if (names.empty() || unlink(names.front().c_str()) != 0) return false;
+    sync();
   }
-  return names;
+  return true;
 }
 
 }  // namespace leveleditor::testsupport

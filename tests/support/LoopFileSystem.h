@@ -2,9 +2,7 @@
 // File systems made in an image file and mounted through a loop device, for the
 // writer's tests on btrfs and XFS; and filling one to its last blocks.
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace leveleditor::testsupport {
 
@@ -30,8 +28,10 @@ class LoopFileSystem {
   std::string whyNot_;
 };
 
-// Writes files of `size` bytes into `directory` until the file system is full;
-// returns their names. The big ones are flushed one by one, as dd conv=fsync does.
-std::vector<std::string> FillWith(const std::string& directory, const std::string& prefix, std::size_t size);
+// Fills the file system that holds `directory` to its last blocks: 16 MiB files
+// until it is full, one removed, then 4 KiB files until it is full again, one
+// removed, each step flushed. Returns whether both fills wrote a file and both
+// removals succeeded.
+bool FillToLastBlocks(const std::string& directory);
 
 }  // namespace leveleditor::testsupport

@@ -1,5 +1,7 @@
 #include "LevelFileName.h"
 
+#include <filesystem>
+
 #include "IoError.h"
 #include "LevelFileFormat.h"
 
@@ -27,6 +29,14 @@ std::string LevelNameForFile(std::string_view file) {
   const std::string_view lastPart = file.substr(file.rfind('/') + 1);
   if (!lastPart.ends_with(Extension) || lastPart == Extension) return std::string(file);
   return std::string(file.substr(0, file.size() - Extension.size()));
+}
+
+std::string AbsoluteFileName(std::string_view file) {
+  std::error_code error;
+  const std::filesystem::path path(file);
+  const std::filesystem::path absolute = path.is_absolute() ? path : std::filesystem::current_path(error) / path;
+  if (error) return std::string(file);
+  return absolute.lexically_normal().string();
 }
 
 }  // namespace leveleditor

@@ -20,4 +20,10 @@ std::string LevelFilePath(std::string_view levelName, std::string_view home);
 // keeps its whole name, which LevelFilePath takes back to it.
 std::string LevelNameForFile(std::string_view file);
 
+// `file` as an absolute name: relative to the current directory unless it is
+// absolute, with "." and ".." parts and doubled slashes taken out by the name
+// alone (links are not looked at). Where the current directory is gone, `file`
+// as it stands.
+std::string AbsoluteFileName(std::string_view file);
+
 }  // namespace leveleditor

@@ -22,6 +22,12 @@ void EditHistory::RecordName(std::string before, std::string after) {
   open_->name = std::make_unique<NameChange>(NameChange{std::move(before), std::move(after)});
 }
 
+void EditHistory::RecordDocument(int before, int after) {
+  if (before == after) return;
+  if (!open_) open_.emplace();
+  open_->document = std::make_unique<DocumentChange>(DocumentChange{before, after});
+}
+
 namespace {
 
 // Folds the changes of one cell into one, from its first code before to its last
@@ -78,6 +84,7 @@ std::size_t EditHistory::HeapBytes() const {
   const auto stepBytes = [](const EditStep& step) {
     std::size_t total = step.changes.capacity() * sizeof(CellChange);
     if (step.name) total += sizeof(NameChange) + step.name->before.capacity() + step.name->after.capacity();
+    if (step.document) total += sizeof(DocumentChange);
     return total;
   };
   for (const EditStep& step : done_) bytes += stepBytes(step);

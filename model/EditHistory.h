@@ -27,6 +27,14 @@ struct NameChange {
   std::string after;
 };
 
+// Which level a step left and which it went to, where it put one in place of
+// another (an open, a new level, a reopened kept level): each has a number of
+// its own, so that undo and redo go back to the level itself, not only its cells.
+struct DocumentChange {
+  int before = 0;
+  int after = 0;
+};
+
 // One step: a stroke (a press and every cell painted until the release), or a
 // level opened in place of the one being edited.
 struct EditStep {
@@ -35,8 +43,9 @@ struct EditStep {
   std::vector<CellChange> changes;
   // Rare, so held apart: a step costs a pointer for it, not two strings.
   std::unique_ptr<NameChange> name;
+  std::unique_ptr<DocumentChange> document;
 
-  bool Empty() const { return changes.empty() && !name; }
+  bool Empty() const { return changes.empty() && !name && !document; }
 };
 
 class EditHistory {
@@ -47,6 +56,7 @@ class EditHistory {
   // none is. A "change" to the same code is no change and is not kept.
   void RecordCell(Cell cell, CellCode before, CellCode after);
   void RecordName(std::string before, std::string after);
+  void RecordDocument(int before, int after);
   // Closes the open step. A step that left something changed becomes the latest one to
   // undo and drops every step that was undone before it, as in every editor.
   void EndStep();

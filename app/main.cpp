@@ -7,7 +7,6 @@
 #include <string>
 
 #include "InformationOptions.h"
-#include "LevelKeeper.h"
 #include "OpenArguments.h"
 #include "PlatformStartGuard.h"
 #include "TApplication.h"
@@ -52,8 +51,7 @@ int main(int argc, char** argv) {
   if (arguments.file) openFailure = window.OpenAtStart(*arguments.file);
   // A start is the blank level (or the file named); levels kept from earlier
   // sessions wait for Ctrl+Shift+T, and one line says so.
-  const std::string keptNotice = leveleditor::KeptLevelsNotice(leveleditor::KeptLevelDirectoryOfEnvironment());
-  if (!keptNotice.empty()) (void)std::fputs(keptNotice.c_str(), stderr);
+  window.ReportKeptLevels();
   window.show();
   if (openFailure) {
     QMetaObject::invokeMethod(

@@ -1,102 +1,209 @@
 #include "LevelKeeper.h"
 
-#include <string.h>
-
+#include <QMetaObject>
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cstdio>
-
-#include "IoError.h"
 
 namespace leveleditor {
 namespace {
 
 // The least time between two keeps.
-constexpr std::chrono::milliseconds KeepInterval{1000};
+std::chrono::milliseconds keepInterval{1000};
+
+// How long the end of the program waits for keeping to end.
+constexpr std::chrono::milliseconds FinishBound{2000};
+
+LevelGrid BlankLevel() {
+  LevelGrid blank;
+  blank.Reset();
+  return blank;
+}
+
+// The level a document holds nothing unsaved at: its file's, or the blank level
+// under a name whose file did not exist.
+LevelGrid Reference(const LevelOrigin& origin) { return origin.base ? *origin.base : BlankLevel(); }
+
+const char* EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+  return value;
+}
 
 }  // namespace
 
-std::string KeptLevelDirectoryOfEnvironment() {
-  const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
-  const QByteArray home = qgetenv("HOME");
-  return KeptLevelDirectory(stateHome.isNull() ? nullptr : stateHome.constData(),
-                            home.isNull() ? nullptr : home.constData());
+std::vector<std::string> KeptLevelFoldersOfEnvironment() {
+  return KeptLevelFolders(EnvironmentValue("XDG_STATE_HOME"), EnvironmentValue("HOME"), EnvironmentValue("TMPDIR"),
+                          EnvironmentValue("XDG_RUNTIME_DIR"));
 }
 
-std::string KeptLevelsNotice(const std::string& directory) {
-  if (directory.empty()) return {};
-  const std::size_t count = KeptLevelStore(directory).CountAvailable();
+std::string KeptLevelsNotice(std::size_t count, const std::string& folder) {
   if (count == 0) return {};
   const std::string levels = count == 1 ? "1 unsaved level is" : std::to_string(count) + " unsaved levels are";
-  return "leveleditor: " + levels + " kept in '" + directory + "'; Ctrl+Shift+T in the editor reopens the newest\n";
+  return "leveleditor: " + levels + " kept in '" + folder + "'; Ctrl+Shift+T in the editor reopens the newest\n";
 }
 
-LevelKeeper::LevelKeeper(std::string directory, std::function<std::string()> levelName, QObject* parent)
-    : QObject(parent), store_(std::move(directory)), levelName_(std::move(levelName)) {
+void LevelKeeper::SetKeepInterval(std::chrono::milliseconds interval) { keepInterval = interval; }
+
+LevelKeeper::LevelKeeper(std::vector<std::string> folders, std::function<std::string()> levelName,
+                         std::function<std::string(const std::string&)> fileOfName, QObject* parent)
+    : QObject(parent),
+      levelName_(std::move(levelName)),
+      fileOfName_(std::move(fileOfName)),
+      mailbox_(std::make_shared<Mailbox>()) {
+  mailbox_->keeper = this;
+  worker_ = std::make_unique<KeepWorker>(std::move(folders), [mailbox = mailbox_](int, const KeepOutcome& outcome) {
+    const std::lock_guard lock(mailbox->mutex);
+    if (mailbox->keeper != nullptr) mailbox->keeper->Report(outcome);
+  });
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { Write(); });
+  documents_[current_];
 }
 
-void LevelKeeper::SetReference() {
-  reference_ = Level;
+LevelKeeper::~LevelKeeper() {
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->keeper = nullptr;
+  }
+  worker_.reset();
+}
+
+const LevelOrigin& LevelKeeper::Origin() const { return documents_.at(current_).origin; }
+
+void LevelKeeper::SetOrigin(LevelOrigin origin) {
+  documents_.at(current_).origin = std::move(origin);
   Changed();
+}
+
+KeptLevel LevelKeeper::Describe() const {
+  const LevelOrigin& origin = Origin();
+  KeptLevel kept{levelName_(), fileOfName_(levelName_()), std::nullopt, Level};
+  // Where the name now names another file, that file is the user's choice and
+  // nothing is known of it.
+  if (kept.file.empty()) kept.file = origin.file;
+  if (kept.file == origin.file) kept.base = origin.base;
+  return kept;
+}
+
+void LevelKeeper::Write() {
+  timer_.stop();
+  sinceWrite_.start();
+  Document& document = documents_.at(current_);
+  if (Level == Reference(document.origin)) {
+    if (document.kept) worker_->Forget(current_);
+    document.kept.reset();
+    return;
+  }
+  KeptLevel kept = Describe();
+  if (document.kept == kept) return;
+  worker_->Keep(current_, kept);
+  document.kept = std::move(kept);
 }
 
 void LevelKeeper::Changed() {
   if (timer_.isActive()) return;
-  const auto since = std::chrono::milliseconds(sinceWrite_.isValid() ? sinceWrite_.elapsed() : KeepInterval.count());
-  timer_.start(std::max(KeepInterval - since, std::chrono::milliseconds(0)));
+  const auto since = std::chrono::milliseconds(sinceWrite_.isValid() ? sinceWrite_.elapsed() : keepInterval.count());
+  timer_.start(std::max(keepInterval - since, std::chrono::milliseconds(0)));
 }
 
-void LevelKeeper::KeepNow() {
-  if (Write() && store_.HasKept()) store_.ForgetTaken(levelName_());
-}
+void LevelKeeper::KeepNow() { Write(); }
 
-void LevelKeeper::SetAside() {
+void LevelKeeper::SetAsideCurrent() {
   Write();
-  store_.Release();
+  Document& document = documents_.at(current_);
+  document.name = levelName_();
+  document.grid = Level;
+  document.setAside = ++setAsideCount_;
 }
 
-void LevelKeeper::Saved(const std::string& name) {
-  timer_.stop();
-  reference_ = Level;
-  try {
-    store_.Forget();
-  } catch (const std::exception& error) {
-    Report(error);
+int LevelKeeper::Begin(LevelOrigin origin) {
+  SetAsideCurrent();
+  current_ = nextDocument_++;
+  documents_[current_].origin = std::move(origin);
+  return current_;
+}
+
+void LevelKeeper::SwitchTo(int document) {
+  if (document == current_ || !documents_.contains(document)) return;
+  SetAsideCurrent();
+  current_ = document;
+  Changed();
+}
+
+std::optional<SetAsideLevel> LevelKeeper::UnsavedFor(const std::string& file) const {
+  std::optional<SetAsideLevel> newest;
+  std::uint64_t newestOrder = 0;
+  for (const auto& [number, document] : documents_) {
+    if (number == current_ || document.origin.file != file || document.setAside < newestOrder) continue;
+    if (document.grid == Reference(document.origin)) continue;
+    newest = SetAsideLevel{number, document.name, document.grid};
+    newestOrder = document.setAside;
   }
-  store_.ForgetTaken(name);
+  return newest;
 }
 
-std::optional<KeptLevel> LevelKeeper::TakeNewest() { return store_.TakeNewest(); }
+std::optional<QString> LevelKeeper::Finish() {
+  Write();
+  if (!worker_->WaitDone(FinishBound)) {
+    return QStringLiteral("Der Ordner antwortet nicht innerhalb von %1 Sekunden")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(FinishBound).count());
+  }
+  for (const auto& [number, document] : documents_) {
+    if (!document.kept) continue;
+    const std::optional<KeepOutcome> outcome = worker_->LastOutcome(number);
+    if (!outcome || outcome->Kept() || outcome->refused.empty()) continue;
+    const auto& [folder, fault] = outcome->refused.front();
+    return QStringLiteral("„%1“: %2").arg(QString::fromStdString(folder), QString::fromStdString(fault.German()));
+  }
+  return std::nullopt;
+}
 
-bool LevelKeeper::Write() {
+void LevelKeeper::Saved(const std::string& file) {
   timer_.stop();
-  sinceWrite_.start();
-  try {
-    if (Level == reference_) {
-      store_.Forget();
-    } else {
-      store_.Keep({levelName_(), Level});
-    }
-    return true;
-  } catch (const std::exception& error) {
-    Report(error);
-    return false;
+  Document& current = documents_.at(current_);
+  current.origin = {file, Level};
+  for (auto& [number, document] : documents_) {
+    const bool same = number == current_ || (document.origin.file == file && document.grid == Level);
+    if (!same) continue;
+    if (number != current_) document.origin.base = Level;
+    if (document.kept) worker_->Forget(number);
+    document.kept.reset();
   }
 }
 
-void LevelKeeper::Report(const std::exception& error) {
-  if (reported_) return;
-  reported_ = true;
-  const auto* ioError = dynamic_cast<const EInOutError*>(&error);
-  std::array<char, 256> buffer{};
-  const char* reason = ioError != nullptr && ioError->SystemErrno() != 0
-                           ? ::strerror_r(ioError->SystemErrno(), buffer.data(), buffer.size())
-                           : error.what();
-  const std::string directory = store_.Directory().empty() ? "(no HOME)" : store_.Directory();
-  (void)std::fprintf(stderr, "leveleditor: cannot keep the unsaved level in '%s': %s\n", directory.c_str(), reason);
+void LevelKeeper::TakeNewest(std::function<void(int document, std::optional<KeptLevel> kept)> opened) {
+  const int document = nextDocument_++;
+  worker_->Run([mailbox = mailbox_, document, opened = std::move(opened)](KeptLevelStore& store) {
+    std::optional<KeptLevel> kept = store.TakeNewest(document);
+    const std::lock_guard lock(mailbox->mutex);
+    if (mailbox->keeper == nullptr) return;
+    QMetaObject::invokeMethod(
+        mailbox->keeper, [opened, document, kept = std::move(kept)] { opened(document, kept); }, Qt::QueuedConnection);
+  });
+}
+
+void LevelKeeper::Adopt(int document, const KeptLevel& kept, LevelOrigin origin) {
+  SetAsideCurrent();
+  current_ = document;
+  Document& adopted = documents_[document];
+  adopted.origin = std::move(origin);
+  adopted.kept = kept;
+  Changed();
+}
+
+void LevelKeeper::ReportWaiting() {
+  worker_->Run([](KeptLevelStore& store) {
+    const std::string notice = KeptLevelsNotice(store.CountAvailable(), store.Folders().front());
+    if (!notice.empty()) (void)std::fputs(notice.c_str(), stderr);
+  });
+}
+
+void LevelKeeper::Report(const KeepOutcome& outcome) {
+  for (const auto& [folder, fault] : outcome.refused) {
+    std::string line = "leveleditor: cannot keep the unsaved level in '" + folder + "': " + fault.English();
+    line += outcome.Kept() ? "; kept it in '" + outcome.folder + "'\n" : "\n";
+    const std::lock_guard lock(reportedMutex_);
+    if (reported_.insert(line).second) (void)std::fputs(line.c_str(), stderr);
+  }
 }
 
 }  // namespace leveleditor

@@ -1,63 +1,145 @@
 #pragma once
-// Keeps the editor's unsaved level in the folder of kept levels, so that a quit, a
-// crash or a kill loses at most the last second of painting: whenever the level
-// differs from the one last saved or opened, it is written there from the event
-// loop, at most once a second and never while a cell is being painted; once it is
-// saved, or undone back to that level, its kept file goes.
+// Keeps the editor's unsaved levels in the folders of kept levels, so that a quit,
+// a crash, a kill or a signal loses at most the last second of painting. Each
+// level the editor works on is a document of its own (the start, an opened file, a
+// new level of the set, a reopened kept level), with the file it belongs to and
+// that file's level as the editor last read or wrote it. While a document's level
+// differs from that, it is kept in a slot of its own, at most once a second, also
+// in the middle of a stroke; once it is the same again, or saved, its kept file
+// goes. The writing runs on a thread of its own (KeepWorker): the window only
+// hands over the level.
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "KeptLevelStore.h"
+#include "KeepWorker.h"
+#include "KeptLevel.h"
 #include "LevelGrid.h"
 
 namespace leveleditor {
 
-// The folder of kept levels of this process's environment (KeptLevelDirectory).
-std::string KeptLevelDirectoryOfEnvironment();
+// The folders of kept levels of this process's environment (KeptLevelFolders).
+std::vector<std::string> KeptLevelFoldersOfEnvironment();
 
-// The line a start writes to standard error where kept levels wait in `directory`:
+// The line a start writes to standard error where `count` kept levels wait:
 // how many, where, and the key that reopens them; empty where none wait.
-std::string KeptLevelsNotice(const std::string& directory);
+std::string KeptLevelsNotice(std::size_t count, const std::string& folder);
+
+// The file a level belongs to and what the editor knows of it.
+struct LevelOrigin {
+  // The absolute name of the file.
+  std::string file;
+  // The level as the file held it when the editor last opened or saved it;
+  // nothing where the file did not exist then (its name was picked as free).
+  std::optional<LevelGrid> base;
+};
+
+// A level the editor worked on before and set aside with unsaved changes.
+struct SetAsideLevel {
+  int document = 0;
+  std::string name;
+  LevelGrid grid;
+};
 
 class LevelKeeper : public QObject {
  public:
-  // `levelName` gives the name the level saves under, as bytes.
-  LevelKeeper(std::string directory, std::function<std::string()> levelName, QObject* parent = nullptr);
+  // `levelName` gives the name the level saves under, as bytes; `fileOfName` the
+  // absolute file a name saves to (empty for a name that names none).
+  LevelKeeper(std::vector<std::string> folders, std::function<std::string()> levelName,
+              std::function<std::string(const std::string&)> fileOfName, QObject* parent = nullptr);
+  ~LevelKeeper() override;
 
-  // The program-wide level is now the one last saved or opened: nothing to keep.
-  void SetReference();
-  // The level or its name changed: it is kept within a second of the last keep.
+  // The least time between two keeps, one second; tests make it shorter.
+  static void SetKeepInterval(std::chrono::milliseconds interval);
+
+  // The document of the level being edited.
+  int Current() const { return current_; }
+  const LevelOrigin& Origin() const;
+  void SetOrigin(LevelOrigin origin);
+  // Before the program-wide level is replaced by a new document's: keeps the
+  // current one now where it is unsaved, and makes the new one current. Returns
+  // its number.
+  int Begin(LevelOrigin origin);
+  // The same for a document the editor had before (an undo or redo of a step that
+  // replaced the level, or a return to a level set aside).
+  void SwitchTo(int document);
+  // The newest document other than the current one that belongs to `file` and was
+  // set aside with unsaved changes.
+  std::optional<SetAsideLevel> UnsavedFor(const std::string& file) const;
+
+  // The level or its name changed: it is kept within a keep interval of the last
+  // keep. Cheap enough for every painted cell.
   void Changed();
-  // Keeps the level now, at the end of the program. A level kept under the name of
-  // a level this editor took back then stands for it, and the taken one goes.
+  // Keeps the level now, without waiting (a session that ends).
   void KeepNow();
-  // Before another level replaces this one: keeps it now and lets go of it, so that
-  // it stays kept as a level of its own, for a later start or another editor.
-  void SetAside();
-  // The level was saved under `name`: nothing is kept of it any more.
-  void Saved(const std::string& name);
-  // The newest kept level that no running editor holds and this one did not hold
-  // before (KeptLevelStore::TakeNewest).
-  std::optional<KeptLevel> TakeNewest();
+  // Keeps the level now and waits up to two seconds for every keep to end: the
+  // program is about to end. Returns what is wrong where an unsaved level could
+  // not be kept (the folder and the fault, in German), else nothing.
+  std::optional<QString> Finish();
+  // The level was saved to `file`: the current document belongs to it now, and
+  // every document of this editor whose level is exactly that is safe.
+  void Saved(const std::string& file);
+
+  // Takes the newest kept level that no running editor holds and this one did not
+  // hold before, off the window's thread; `opened` is called on it afterwards with
+  // the document number it gets and the level, or nothing where none waits.
+  void TakeNewest(std::function<void(int document, std::optional<KeptLevel> kept)> opened);
+  // A document taken by TakeNewest becomes current: its slot already holds `kept`.
+  void Adopt(int document, const KeptLevel& kept, LevelOrigin origin);
+
+  // Says on standard error, once the worker has looked, how many kept levels wait.
+  void ReportWaiting();
 
  private:
-  // Keeps the level or forgets it, as it differs from the reference or not; true
-  // when that succeeded.
-  bool Write();
-  // Says once on standard error why the level could not be kept.
-  void Report(const std::exception& error);
+  struct Document {
+    LevelOrigin origin;
+    // The level as it was set aside, for a return to it.
+    std::string name;
+    LevelGrid grid;
+    // What its slot holds; nothing where it holds no kept level.
+    std::optional<KeptLevel> kept;
+    // The order of setting aside, newest highest.
+    std::uint64_t setAside = 0;
+  };
 
-  KeptLevelStore store_;
+  // The current level as a kept level.
+  KeptLevel Describe() const;
+  // Keeps the current level or forgets it, as it is unsaved or not.
+  void Write();
+  // Records the current level in its document and keeps it now.
+  void SetAsideCurrent();
+  // Says once on standard error where a level could not be kept (worker's thread).
+  void Report(const KeepOutcome& outcome);
+
+  // The mailbox through which the worker's thread reaches the keeper while it lives.
+  struct Mailbox {
+    std::mutex mutex;
+    LevelKeeper* keeper = nullptr;
+  };
+
   std::function<std::string()> levelName_;
-  LevelGrid reference_;
+  std::function<std::string(const std::string&)> fileOfName_;
+  std::map<int, Document> documents_;
+  int current_ = 0;
+  int nextDocument_ = 1;
+  std::uint64_t setAsideCount_ = 0;
   QTimer timer_;
   QElapsedTimer sinceWrite_;
-  bool reported_ = false;
+  std::mutex reportedMutex_;
+  std::set<std::string> reported_;
+  std::shared_ptr<Mailbox> mailbox_;
+  std::unique_ptr<KeepWorker> worker_;
 };
 
 }  // namespace leveleditor

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QShortcut>
@@ -27,6 +28,8 @@
 #include "CellLine.h"
 #include "DrawingSurface.h"
 #include "EditorAccessibility.h"
+#include "EditorFailures.h"
+#include "FileVersion.h"
 #include "HelpWindow.h"
 #include "IoError.h"
 #include "LevelClipboard.h"
@@ -83,6 +86,15 @@ QString SpokenLevelName(const std::string& name) {
   return QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).fileName();
 }
 
+// The absolute file a level name saves to; empty for a name that names none.
+std::string AbsoluteLevelFile(const std::string& name) {
+  try {
+    return AbsoluteFileName(LevelFilePath(name, HomeFolder()));
+  } catch (const EInOutError&) {
+    return {};
+  }
+}
+
 // Whether a file of that name exists; a dangling link counts, and where that cannot
 // be told, the name counts as free: a save there fails before it replaces anything.
 bool FileExists(const std::string& file) {
@@ -128,8 +140,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
   levelName_ = QFile::encodeName(ui_->Edit1->text()).toStdString();
   keeper_ = new LevelKeeper(
-      KeptLevelDirectoryOfEnvironment(), [this] { return LevelName(); }, this);
+      KeptLevelFoldersOfEnvironment(), [this] { return LevelName(); }, AbsoluteLevelFile, this);
   connect(ui_->Edit1, &QLineEdit::textEdited, keeper_, &LevelKeeper::Changed);
+  ui_->Edit1->installEventFilter(this);
   // A session that ends (a logout) keeps the unsaved level as a close does.
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, keeper_, &LevelKeeper::KeepNow);
@@ -155,18 +168,18 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::BindUndoKeys() {
-  // Undo and redo are the window's keys, except while Edit1 has the focus: there
-  // they undo the typing, as the edit box does it.
+  // Undo and redo are the window's keys, except while Edit1 has the focus and
+  // typing to undo or redo: that the edit box does (eventFilter lets the keys
+  // through to these shortcuts where it has none).
   auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   auto* redo = new QShortcut(this);
   redo->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  const auto unlessEditing = [this](void (TForm1::*action)()) {
-    return [this, action] {
-      if (!ui_->Edit1->hasFocus()) TApplication::RunHandler([&] { (this->*action)(); });
-    };
-  };
-  connect(undo, &QShortcut::activated, this, unlessEditing(&TForm1::Undo));
-  connect(redo, &QShortcut::activated, this, unlessEditing(&TForm1::Redo));
+  connect(undo, &QShortcut::activated, this, [this] {
+    if (!ui_->Edit1->hasFocus() || !ui_->Edit1->isUndoAvailable()) TApplication::RunHandler([this] { Undo(); });
+  });
+  connect(redo, &QShortcut::activated, this, [this] {
+    if (!ui_->Edit1->hasFocus() || !ui_->Edit1->isRedoAvailable()) TApplication::RunHandler([this] { Redo(); });
+  });
   // As a browser reopens a closed tab; no key of the edit box's.
   auto* reopen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
   connect(reopen, &QShortcut::activated, this, [this] { TApplication::RunHandler([this] { ReopenKept(); }); });
@@ -236,14 +249,52 @@ void TForm1::dropEvent(QDropEvent* event) {
   TApplication::RunHandler([&] { OpenLevelFile(*file); });
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // The edit box claims Ctrl+Z and Ctrl+Shift+Z for itself; with no typing to
+  // undo or redo it leaves them to the level's undo and redo.
+  if (watched == ui_->Edit1 && event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->matches(QKeySequence::Undo) && !ui_->Edit1->isUndoAvailable()) ||
+        (key->matches(QKeySequence::Redo) && !ui_->Edit1->isRedoAvailable())) {
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-  keeper_->KeepNow();
-  QWidget::closeEvent(event);
+  bool ends = true;
+  TApplication::RunHandler([&] { ends = MayEnd(); });
+  if (ends) {
+    QWidget::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+bool TForm1::MayEnd() {
+  const std::optional<QString> fault = keeper_->Finish();
+  if (!fault || endWarned_) return true;
+  // Told once; the next "Ende" or close ends the editor.
+  endWarned_ = true;
+  throw EKeepFailure(QStringLiteral("Der ungespeicherte Level kann nicht aufbewahrt werden\n") + *fault +
+                     QStringLiteral("\nNochmals „Ende“ beendet den Editor ohne ihn"));
 }
 
 void TForm1::OpenLevel(const QString& file) { OpenLevelFile(QFile::encodeName(file).toStdString()); }
 
 void TForm1::OpenLevelFile(const std::string& file) {
+  const std::string absolute = AbsoluteFileName(file);
+  // A level this editor set aside with unsaved changes comes back with them.
+  if (std::optional<SetAsideLevel> aside = keeper_->UnsavedFor(absolute)) {
+    EndKeyStroke();
+    const int before = keeper_->Current();
+    keeper_->SwitchTo(aside->document);
+    ReplaceLevelInOneStep(aside->grid, aside->name, DocumentChange{before, aside->document});
+    AnnounceToScreenReaders(
+        this, SpokenLevelName(LevelName()) + QStringLiteral(" geöffnet, mit den ungespeicherten Änderungen"));
+    return;
+  }
   LevelGrid opened;
   try {
     opened = ReadLevelFile(file);
@@ -251,9 +302,9 @@ void TForm1::OpenLevelFile(const std::string& file) {
     throw EOpenFailure(error, file);
   }
   EndKeyStroke();
-  keeper_->SetAside();
-  ReplaceLevelInOneStep(opened, LevelNameForFile(file));
-  keeper_->SetReference();
+  const int before = keeper_->Current();
+  const int after = keeper_->Begin({absolute, opened});
+  ReplaceLevelInOneStep(opened, LevelNameForFile(file), DocumentChange{before, after});
   AnnounceToScreenReaders(this, SpokenLevelName(LevelName()) + QStringLiteral(" geöffnet"));
 }
 
@@ -263,14 +314,18 @@ std::exception_ptr TForm1::OpenAtStart(const QString& file) {
 
 std::exception_ptr TForm1::OpenAtStart(const std::string& file) {
   std::exception_ptr failure;
+  // A name without ".lvl" whose file does not exist means the level file of that
+  // name, as a typed level name does.
+  const std::string levelFile = LevelFilePath(LevelNameForFile(file), {});
+  const bool meansLevelFile = levelFile != file && !FileExists(file) && FileExists(levelFile);
   try {
-    OpenLevelFile(file);
+    OpenLevelFile(meansLevelFile ? levelFile : file);
   } catch (const EInOutError& error) {
-    if (error.ErrorCode() == ErrorFileNotFound) {
-      SetLevelName(LevelNameForFile(file));
+    if (error.ErrorCode() == ErrorFileNotFound && !meansLevelFile) {
+      StartUnderFreeName(LevelNameForFile(file));
     } else {
       failure = std::current_exception();
-      SetLevelName(QFile::encodeName(FirstFreeDefaultName()).toStdString());
+      StartUnderFreeName(QFile::encodeName(FirstFreeDefaultName()).toStdString());
     }
   }
   // The level the editor starts with is where undo stops.
@@ -278,16 +333,37 @@ std::exception_ptr TForm1::OpenAtStart(const std::string& file) {
   return failure;
 }
 
+void TForm1::StartUnderFreeName(const std::string& name) {
+  SetLevelName(name);
+  // The name was free: a save replaces no file that another program makes meanwhile.
+  keeper_->SetOrigin({AbsoluteLevelFile(name), std::nullopt});
+}
+
+void TForm1::ReportKeptLevels() { keeper_->ReportWaiting(); }
+
 void TForm1::ReopenKept() {
-  std::optional<KeptLevel> kept = keeper_->TakeNewest();
+  keeper_->TakeNewest([this](int document, const std::optional<KeptLevel>& kept) {
+    TApplication::RunHandler([&] { ShowKept(document, kept); });
+    emit ReopenAnswered(kept.has_value());
+  });
+}
+
+void TForm1::ShowKept(int document, const std::optional<KeptLevel>& kept) {
   if (!kept) {
     QApplication::beep();
+    AnnounceToScreenReaders(this, QStringLiteral("Kein aufbewahrter Level mehr"));
     return;
   }
+  // An older editor kept no file: the name means its file here, as it did there.
+  const std::string file = kept->file.empty() ? AbsoluteLevelFile(kept->name) : kept->file;
+  // The name shown saves to the level's own file, wherever the editor runs now.
+  const std::string name = AbsoluteLevelFile(kept->name) == file ? kept->name : LevelNameForFile(file);
   EndKeyStroke();
-  keeper_->SetAside();
-  ReplaceLevelInOneStep(kept->grid, kept->name);
-  StepEnded();
+  const int before = keeper_->Current();
+  keeper_->Adopt(document, *kept, {file, kept->base});
+  ReplaceLevelInOneStep(kept->grid, name, DocumentChange{before, document});
+  AnnounceToScreenReaders(this,
+                          QStringLiteral("Aufbewahrter Level ") + SpokenLevelName(name) + QStringLiteral(" geöffnet"));
 }
 
 void TForm1::StepEnded() { keeper_->Changed(); }
@@ -336,11 +412,13 @@ void TForm1::ReplaceLevel(const LevelGrid& grid) {
   ui_->Image1->update(drawn);
 }
 
-void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name) {
+void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
+                                   std::optional<DocumentChange> document) {
   EndKeyStroke();
   history_.BeginStep();
   ReplaceLevel(grid);
   if (name) ChangeLevelName(*name);
+  if (document) history_.RecordDocument(document->before, document->after);
   history_.EndStep();
 }
 
@@ -361,6 +439,8 @@ std::string TForm1::LevelName() const {
 }
 
 void TForm1::ApplyStep(const EditStep& step, bool forward) {
+  // Back to the level itself, before its cells come back.
+  if (step.document) keeper_->SwitchTo(forward ? step.document->after : step.document->before);
   QRect drawn;
   if (forward) {
     for (const CellChange& change : step.changes) drawn |= RestoreCell(change.Where(), change.after);
@@ -376,7 +456,11 @@ void TForm1::ApplyStep(const EditStep& step, bool forward) {
 void TForm1::FormCreate() {
   ResetLevel();
   DrawWalls(ui_->Image1->Canvas(), Level);
-  keeper_->SetReference();
+  // "Level001", or where its file exists, the first free name of the set, so
+  // that the first save replaces no level.
+  const std::string name = QFile::encodeName(FirstFreeDefaultName()).toStdString();
+  if (name != LevelName()) SetLevelName(name);
+  keeper_->SetOrigin({AbsoluteLevelFile(name), std::nullopt});
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons, Qt::KeyboardModifiers Shift, int X, int Y) {
@@ -443,15 +527,35 @@ void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::MouseButtons Buttons, int
 
 void TForm1::BSpeichernClick() {
   const std::string name = LevelName();
-  WriteLevelFile(LevelFilePath(name, HomeFolder()), Level);
-  keeper_->Saved(name);
+  const std::string file = LevelFilePath(name, HomeFolder());
+  const std::string absolute = AbsoluteFileName(file);
+  RefuseSurprise(file, absolute);
+  WriteLevelFile(file, Level);
+  keeper_->Saved(absolute);
   AnnounceToScreenReaders(this, SpokenLevelName(name) + QStringLiteral(" gespeichert"));
+}
+
+void TForm1::RefuseSurprise(const std::string& file, const std::string& absolute) {
+  // A name the user typed is the user's choice; only the file the level came
+  // from, or whose name was picked as free, is looked at.
+  const LevelOrigin& origin = keeper_->Origin();
+  if (absolute != origin.file) return;
+  const FileVersion now = ReadFileVersion(file);
+  const SaveSurprise surprise = SurpriseOfSave(origin.base, now);
+  if (surprise == SaveSurprise::None) return;
+  // Told once: pressed again for this very version of the file, the save replaces it.
+  if (toldOfSurprise_ && toldOfSurprise_->first == absolute && toldOfSurprise_->second.SameAs(now)) return;
+  toldOfSurprise_ = {absolute, now};
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(file));
+  throw ESaveSurprise((surprise == SaveSurprise::Made ? QStringLiteral("Die Datei wurde inzwischen angelegt: %1")
+                                                      : QStringLiteral("Die Datei wurde inzwischen geändert: %1"))
+                          .arg(shown) +
+                      QStringLiteral("\nNochmals „Speichern“ ersetzt sie"));
 }
 
 void TForm1::BEndeClick() {
   // Ends the event loop at once; nothing is asked, and an unsaved level is kept.
-  keeper_->KeepNow();
-  QCoreApplication::exit(0);
+  if (MayEnd()) QCoreApplication::exit(0);
 }
 
 void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
@@ -566,10 +670,9 @@ void TForm1::NewLevelOfSet() {
   LevelGrid blank;
   blank.Reset();
   EndKeyStroke();
-  keeper_->SetAside();
-  ReplaceLevelInOneStep(blank, name);
-  // Like the level of a start, a blank level is nothing to keep.
-  keeper_->SetReference();
+  const int before = keeper_->Current();
+  const int after = keeper_->Begin({AbsoluteLevelFile(name), std::nullopt});
+  ReplaceLevelInOneStep(blank, name, DocumentChange{before, after});
   AnnounceToScreenReaders(this, QStringLiteral("Neuer Level ") + SpokenLevelName(name));
 }
 
@@ -700,6 +803,8 @@ void TForm1::ShowHelp() {
 void TForm1::PaintCell(Cell cell) {
   history_.RecordCell(cell, GetCell(cell.column, cell.row), CurrentCode);
   ui_->Image1->update(DrawAndStore(cell, CurrentCode));
+  // Kept at the same pace in the middle of a stroke as after it.
+  keeper_->Changed();
 }
 
 QRect TForm1::DrawAndStore(Cell cell, CellCode code) {

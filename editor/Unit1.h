@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "EditHistory.h"
+#include "FileVersion.h"
 #include "GridGeometry.h"
+#include "KeptLevel.h"
 #include "LevelGrid.h"
 #include "LevelSet.h"
 #include "ObjectKind.h"
@@ -54,8 +56,13 @@ class TForm1 : public QWidget {
   std::exception_ptr OpenAtStart(const QString& file);
 
   // Ctrl+Shift+T: opens the newest kept level that no running editor holds, under
-  // its name, as one step; again, the one kept before it.
+  // its name, as one step; again, the one kept before it. The kept levels are
+  // looked for off the window's thread, so the level shows once they are found,
+  // and then ReopenAnswered is emitted.
   void ReopenKept();
+  // Writes the line on standard error that says how many kept levels wait, once
+  // they are counted off the window's thread.
+  void ReportKeptLevels();
 
   // Takes back the latest step, or does the latest undone one again.
   void Undo();
@@ -83,6 +90,10 @@ class TForm1 : public QWidget {
   // F1: the help window, made on first use and raised when open.
   void ShowHelp();
 
+ signals:
+  // A Ctrl+Shift+T has been answered: a kept level shows, or there was none.
+  void ReopenAnswered(bool found);
+
  protected:
   // Image1 fills the window above Panel1, which stays docked to the bottom edge
   // at its own height.
@@ -93,6 +104,8 @@ class TForm1 : public QWidget {
   void dropEvent(QDropEvent* event) override;
   // Closing the window keeps an unsaved level, as "Ende" does.
   void closeEvent(QCloseEvent* event) override;
+  // Leaves Ctrl+Z and Ctrl+Shift+Z to the level where Edit1 has no typing to undo.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Event handlers, bound to the controls in the constructor.
@@ -109,6 +122,19 @@ class TForm1 : public QWidget {
   void Image1KeyUp(int Key, Qt::KeyboardModifiers Shift);
   void BSpeichernClick();
   void BEndeClick();
+  // Keeps an unsaved level and waits for that, at most two seconds: true where the
+  // editor may end. Where it could not be kept, throws EKeepFailure, once: after
+  // that the editor ends.
+  bool MayEnd();
+  // Throws ESaveSurprise where a save to `file` would replace a file another
+  // program made or changed since the level came from it, unless the user was told
+  // of this very version of the file before.
+  void RefuseSurprise(const std::string& file, const std::string& absolute);
+  // The level of a start under a name whose file did not exist.
+  void StartUnderFreeName(const std::string& name);
+  // Shows a level taken by ReopenKept as the document `document`; beeps where
+  // none was found.
+  void ShowKept(int document, const std::optional<KeptLevel>& kept);
 
   // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; Ctrl+Shift+T reopens a kept level.
   void BindUndoKeys();
@@ -148,8 +174,10 @@ class TForm1 : public QWidget {
   // Makes the grid and the picture those of `grid`, cell by cell, recording every
   // change into the open step.
   void ReplaceLevel(const LevelGrid& grid);
-  // The same as a step of its own, with the level name `name` where one is given.
-  void ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name);
+  // The same as a step of its own, with the level name `name` where one is given,
+  // and the change of document where the level is another one.
+  void ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
+                             std::optional<DocumentChange> document = std::nullopt);
   // Sets the level name, recording the change into the open step.
   void ChangeLevelName(const std::string& name);
   // Shows a level name given as bytes in Edit1, remembering the bytes.
@@ -207,6 +235,11 @@ class TForm1 : public QWidget {
     std::string file;
   };
   std::optional<FailedSetStep> failedSetStep_;
+  // Whether the user was told that an unsaved level could not be kept.
+  bool endWarned_ = false;
+  // The file, and its version, that a save was refused for because it was made or
+  // changed meanwhile: the next save over that very version replaces it.
+  std::optional<std::pair<std::string, FileVersion>> toldOfSurprise_;
 };
 
 // The program's one editor window, while it exists.

@@ -9,46 +9,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
-#include "IoError.h"
-#include "LevelReader.h"
-#include "SaveLevel.h"
 #include "SystemCalls.h"
 
 namespace leveleditor {
 namespace {
 
-constexpr const char* KeptEnding = ".kept";
-constexpr const char* LockEnding = ".lock";
+constexpr std::string_view KeptEnding = ".kept";
+constexpr std::string_view LockEnding = ".lock";
 
-// Makes a folder and the folders above it that are missing, each private to its
-// owner.
-int MakeDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno;
-  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
+std::string FileName(const std::string& slot, std::string_view ending) { return slot + std::string(ending); }
 
 // A slot name no other editor makes: the time in nanoseconds and the process.
-std::string NewSlot() {
+std::string NewSlotName() {
+  static int made = 0;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  return std::to_string(nanoseconds) + "-" + std::to_string(::getpid());
+  return std::to_string(nanoseconds) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
 }
 
-// The modification time of a file in nanoseconds; nothing where it is no regular file.
-std::optional<std::int64_t> ModifiedAt(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+bool Lock(const FileDescriptor& lock) {
+  return lock.Valid() && RetryOnEintr([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB); }) == 0;
 }
 
 }  // namespace
@@ -59,140 +42,201 @@ std::string KeptLevelDirectory(const char* xdgStateHome, const char* home) {
   return {};
 }
 
-KeptLevelStore::KeptLevelStore(std::string directory) : directory_(std::move(directory)) {}
-
-KeptLevelStore::~KeptLevelStore() { Release(); }
-
-std::string KeptLevelStore::PathOf(const std::string& slot, const char* ending) const {
-  return directory_ + "/" + slot + ending;
+std::vector<std::string> KeptLevelFolders(const char* xdgStateHome, const char* home, const char* temporaryDirectory,
+                                          const char* runtimeDirectory) {
+  const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  std::vector<std::string> folders;
+  if (std::string state = KeptLevelDirectory(xdgStateHome, home); !state.empty()) folders.push_back(std::move(state));
+  const std::string user = std::to_string(::geteuid());
+  const bool temporarySet = absolute(temporaryDirectory);
+  folders.push_back((temporarySet ? std::string(temporaryDirectory) : "/var/tmp") + "/leveleditor-" + user);
+  if (absolute(runtimeDirectory)) folders.push_back(std::string(runtimeDirectory) + "/leveleditor");
+  if (!temporarySet) folders.push_back("/tmp/leveleditor-" + user);
+  return folders;
 }
 
-void KeptLevelStore::HoldOwnSlot() {
-  if (ownLock_.Valid()) return;
-  if (directory_.empty()) throw EInOutError(ErrorPathNotFound);
-  ThrowIfFailed(MakeDirectories(directory_));
-  const std::string slot = NewSlot();
-  const std::string lockPath = PathOf(slot, LockEnding);
-  FileDescriptor lock(
-      RetryOnEintr([&] { return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); }));
-  if (!lock.Valid()) ThrowErrno(errno);
-  if (RetryOnEintr([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB); }) != 0) ThrowErrno(errno);
-  ownSlot_ = slot;
-  ownLock_ = std::move(lock);
-  heldBefore_.insert(slot);
+KeptLevelStore::KeptLevelStore(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+
+KeptLevelStore::~KeptLevelStore() {
+  while (!slots_.empty()) Release(slots_.begin()->first);
 }
 
-void KeptLevelStore::Keep(const KeptLevel& kept) {
-  HoldOwnSlot();
-  SaveFileContents(PathOf(ownSlot_, KeptEnding), EncodeKeptLevel(kept));
-  kept_ = true;
-  RemoveOldest();
+FolderFault KeptLevelStore::OpenFolder(std::size_t folder, bool create, FileDescriptor& opened) const {
+  return OpenPrivateFolder(folders_.at(folder), create, opened);
 }
 
-void KeptLevelStore::Forget() {
-  if (!kept_) return;
-  if (::unlink(PathOf(ownSlot_, KeptEnding).c_str()) != 0 && errno != ENOENT) ThrowErrno(errno);
-  kept_ = false;
+std::optional<KeptLevelStore::Slot> KeptLevelStore::NewSlot(std::size_t folder, FolderFault& fault) {
+  FileDescriptor directory;
+  fault = OpenFolder(folder, true, directory);
+  if (!fault.Ok()) return std::nullopt;
+  Slot slot{folder, NewSlotName(), {}, false};
+  const std::string lockName = FileName(slot.name, LockEnding);
+  slot.lock = FileDescriptor(RetryOnEintr([&] {
+    return ::openat(directory.Get(), lockName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }));
+  if (!slot.lock.Valid()) {
+    fault = FolderFault::FromErrno(errno);
+    return std::nullopt;
+  }
+  if (!Lock(slot.lock)) {
+    fault = FolderFault::FromErrno(errno);
+    (void)::unlinkat(directory.Get(), lockName.c_str(), 0);
+    return std::nullopt;
+  }
+  heldBefore_.emplace(folder, slot.name);
+  return slot;
 }
 
-void KeptLevelStore::Release() {
-  if (!ownLock_.Valid()) return;
-  // A slot without a kept level means nothing: its lock file goes too. One with a
-  // level keeps its lock file, so that whoever takes it next locks the same file.
-  if (!kept_) (void)::unlink(PathOf(ownSlot_, LockEnding).c_str());
-  ownLock_.Reset();
-  ownSlot_.clear();
-  kept_ = false;
+FolderFault KeptLevelStore::Write(const Slot& slot, const KeptLevel& kept) const {
+  FileDescriptor directory;
+  if (FolderFault fault = OpenFolder(slot.folder, true, directory); !fault.Ok()) return fault;
+  return WritePrivateFile(directory.Get(), FileName(slot.name, KeptEnding), EncodeKeptLevel(kept));
 }
 
-KeptLevelStore::Contents KeptLevelStore::Scan() const {
-  std::vector<std::pair<std::int64_t, std::string>> kept;
-  std::set<std::string> locks;
-  if (DIR* folder = ::opendir(directory_.c_str())) {
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): this stream has one reader
-    while (const dirent* entry = ::readdir(folder)) {
-      const std::string_view name = entry->d_name;
-      for (const std::string_view ending : {std::string_view(KeptEnding), std::string_view(LockEnding)}) {
-        if (!name.ends_with(ending) || name.size() == ending.size()) continue;
-        std::string slot(name.substr(0, name.size() - ending.size()));
-        if (ending == LockEnding) {
-          locks.insert(std::move(slot));
-        } else if (const auto modified = ModifiedAt(PathOf(slot, KeptEnding))) {
-          kept.emplace_back(*modified, std::move(slot));
-        }
+void KeptLevelStore::RemoveFiles(std::size_t folder, const std::string& name) const {
+  FileDescriptor directory;
+  if (!OpenFolder(folder, false, directory).Ok()) return;
+  (void)::unlinkat(directory.Get(), FileName(name, KeptEnding).c_str(), 0);
+  (void)::unlinkat(directory.Get(), FileName(name, LockEnding).c_str(), 0);
+}
+
+KeepOutcome KeptLevelStore::Keep(int key, const KeptLevel& kept) {
+  KeepOutcome outcome;
+  auto held = slots_.find(key);
+  // The slot's own folder first, then every folder in order.
+  std::vector<std::size_t> order;
+  if (held != slots_.end()) order.push_back(held->second.folder);
+  for (std::size_t folder = 0; folder < folders_.size(); ++folder) {
+    if (order.empty() || folder != order.front()) order.push_back(folder);
+  }
+  for (const std::size_t folder : order) {
+    FolderFault fault;
+    if (held != slots_.end() && held->second.folder == folder) {
+      fault = Write(held->second, kept);
+      if (fault.Ok()) held->second.kept = true;
+    } else if (std::optional<Slot> slot = NewSlot(folder, fault)) {
+      fault = Write(*slot, kept);
+      if (fault.Ok()) {
+        slot->kept = true;
+        // The level moved: the older copy of it in the slot it had goes.
+        if (held != slots_.end()) RemoveFiles(held->second.folder, held->second.name);
+        slots_[key] = *std::move(slot);
+      } else {
+        RemoveFiles(folder, slot->name);
       }
     }
-    ::closedir(folder);
+    if (fault.Ok()) {
+      outcome.folder = folders_[folder];
+      return outcome;
+    }
+    outcome.refused.emplace_back(folders_[folder], fault);
   }
-  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a > b; });
-  Contents contents;
-  for (auto& [modified, slot] : kept) {
-    locks.erase(slot);
-    contents.kept.push_back(std::move(slot));
-  }
-  contents.lockOnly.assign(locks.begin(), locks.end());
-  return contents;
+  return outcome;
 }
 
-std::optional<KeptLevel> KeptLevelStore::Read(const std::string& slot) const {
-  const BoundedInput input = ReadAtMost(PathOf(slot, KeptEnding), KeptFileLimit() + 1, InputKinds::RegularFilesOnly);
-  return input.Ok() ? DecodeKeptLevel(input.bytes) : std::nullopt;
+void KeptLevelStore::Forget(int key) {
+  const auto held = slots_.find(key);
+  if (held == slots_.end() || !held->second.kept) return;
+  FileDescriptor directory;
+  if (!OpenFolder(held->second.folder, false, directory).Ok()) return;
+  const std::string kept = FileName(held->second.name, KeptEnding);
+  if (::unlinkat(directory.Get(), kept.c_str(), 0) == 0 || errno == ENOENT) held->second.kept = false;
 }
 
-FileDescriptor KeptLevelStore::TryHold(const std::string& slot) const {
-  const std::string lockPath = PathOf(slot, LockEnding);
+void KeptLevelStore::Release(int key) {
+  const auto held = slots_.find(key);
+  if (held == slots_.end()) return;
+  // A slot without a kept level means nothing: its lock file goes too. One with a
+  // level keeps its lock file, so that whoever takes it next locks the same file.
+  if (!held->second.kept) {
+    FileDescriptor directory;
+    if (OpenFolder(held->second.folder, false, directory).Ok()) {
+      (void)::unlinkat(directory.Get(), FileName(held->second.name, LockEnding).c_str(), 0);
+    }
+  }
+  slots_.erase(held);
+}
+
+bool KeptLevelStore::HasKept(int key) const {
+  const auto held = slots_.find(key);
+  return held != slots_.end() && held->second.kept;
+}
+
+std::vector<KeptLevelStore::Found> KeptLevelStore::Scan() const {
+  std::vector<Found> found;
+  for (std::size_t folder = 0; folder < folders_.size(); ++folder) {
+    FileDescriptor directory;
+    if (!OpenFolder(folder, false, directory).Ok()) continue;
+    const int listed = ::dup(directory.Get());
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+      if (listed >= 0) ::close(listed);
+      continue;
+    }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): this stream has one reader
+    while (const dirent* entry = ::readdir(entries)) {
+      const std::string_view name = entry->d_name;
+      if (!name.ends_with(KeptEnding) || name.size() == KeptEnding.size() || name.starts_with('.')) continue;
+      struct stat info {};
+      if (::fstatat(directory.Get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+          info.st_uid != ::geteuid()) {
+        continue;
+      }
+      found.push_back({folder, std::string(name.substr(0, name.size() - KeptEnding.size())),
+                       std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec});
+    }
+    ::closedir(entries);
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.modified > b.modified; });
+  return found;
+}
+
+std::optional<KeptLevel> KeptLevelStore::Read(std::size_t folder, const std::string& name) const {
+  FileDescriptor directory;
+  if (!OpenFolder(folder, false, directory).Ok()) return std::nullopt;
+  const auto bytes = ReadOwnFile(directory.Get(), FileName(name, KeptEnding), KeptFileLimit() + 1);
+  return bytes ? DecodeKeptLevel(*bytes) : std::nullopt;
+}
+
+FileDescriptor KeptLevelStore::TryHold(std::size_t folder, const std::string& name) const {
+  FileDescriptor directory;
+  if (!OpenFolder(folder, false, directory).Ok()) return {};
   // A slot whose lock file is gone (its editor ended after it kept the level) is
   // held again through a new lock file.
-  FileDescriptor lock(
-      RetryOnEintr([&] { return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600); }));
-  if (!lock.Valid()) return {};
-  if (RetryOnEintr([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB); }) != 0) return {};
-  return lock;
+  FileDescriptor lock = OpenOwnLockFile(directory.Get(), FileName(name, LockEnding));
+  return Lock(lock) ? std::move(lock) : FileDescriptor();
 }
 
-void KeptLevelStore::RemoveSlot(const std::string& slot) const {
-  (void)::unlink(PathOf(slot, KeptEnding).c_str());
-  (void)::unlink(PathOf(slot, LockEnding).c_str());
-}
-
-void KeptLevelStore::RemoveOldest() const {
-  Contents contents = Scan();
-  std::vector<std::string> stale = std::move(contents.lockOnly);
-  if (contents.kept.size() > Newest) stale.insert(stale.end(), contents.kept.begin() + Newest, contents.kept.end());
-  for (const std::string& slot : stale) {
-    if (heldBefore_.contains(slot)) continue;
-    const FileDescriptor lock = TryHold(slot);
-    if (lock.Valid()) RemoveSlot(slot);
+std::optional<KeptLevel> KeptLevelStore::TakeNewest(int key) {
+  std::vector<KeptLevel> seen;
+  for (const auto& [slot, held] : slots_) {
+    if (!held.kept) continue;
+    if (std::optional<KeptLevel> level = Read(held.folder, held.name)) seen.push_back(*std::move(level));
   }
-}
-
-std::optional<KeptLevel> KeptLevelStore::TakeNewest() {
-  for (const std::string& slot : Scan().kept) {
-    if (heldBefore_.contains(slot)) continue;
-    FileDescriptor lock = TryHold(slot);
+  for (const Found& found : Scan()) {
+    if (heldBefore_.contains({found.folder, found.name})) continue;
+    FileDescriptor lock = TryHold(found.folder, found.name);
     if (!lock.Valid()) continue;
-    std::optional<KeptLevel> kept = Read(slot);
+    std::optional<KeptLevel> kept = Read(found.folder, found.name);
     if (!kept) continue;
-    heldBefore_.insert(slot);
-    taken_.push_back({slot, kept->name, std::move(lock)});
+    if (std::find(seen.begin(), seen.end(), *kept) != seen.end()) {
+      // The same level is kept in a newer file (or one this editor holds): once is enough.
+      RemoveFiles(found.folder, found.name);
+      continue;
+    }
+    Release(key);
+    heldBefore_.emplace(found.folder, found.name);
+    slots_[key] = Slot{found.folder, found.name, std::move(lock), true};
     return kept;
   }
   return std::nullopt;
 }
 
-void KeptLevelStore::ForgetTaken(const std::string& name) {
-  std::erase_if(taken_, [&](const Taken& taken) {
-    if (taken.name != name) return false;
-    RemoveSlot(taken.slot);
-    return true;
-  });
-}
-
 std::size_t KeptLevelStore::CountAvailable() const {
   std::size_t available = 0;
-  for (const std::string& slot : Scan().kept) {
-    if (heldBefore_.contains(slot)) continue;
-    if (TryHold(slot).Valid() && Read(slot)) ++available;
+  for (const Found& found : Scan()) {
+    if (heldBefore_.contains({found.folder, found.name})) continue;
+    if (TryHold(found.folder, found.name).Valid() && Read(found.folder, found.name)) ++available;
   }
   return available;
 }

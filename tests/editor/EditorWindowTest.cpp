@@ -689,6 +689,10 @@ int main(int argc, char** argv) {
   // Unsaved levels the windows keep go to a folder of this run's own.
   const QTemporaryDir stateHome;
   if (!stateHome.isValid() || !qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()))) return 1;
+  // And where that fails, to a temporary folder of its own, never to the system's.
+  const QTemporaryDir temporary;
+  if (!temporary.isValid() || !qputenv("TMPDIR", QFile::encodeName(temporary.path()))) return 1;
+  qunsetenv("XDG_RUNTIME_DIR");
   TApplication application(argc, argv);
   int status = 0;
   {

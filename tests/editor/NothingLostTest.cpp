@@ -50,13 +50,30 @@ QByteArray BytesOf(const std::string& name) {
   return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-// A folder of kept levels of its own, and a scratch folder as the current one.
+// A folder of kept levels of its own, a temporary folder of its own for the
+// fallback, and a scratch folder as the current one.
 struct Session {
   QTemporaryDir state;
+  QTemporaryDir temporary;
   QTemporaryDir work;
   testsupport::WorkingDirectory inWork{work.path().toStdString()};
-  Session() { qputenv("XDG_STATE_HOME", QFile::encodeName(state.path())); }
+  QByteArray previousTemporary = qgetenv("TMPDIR");
+  Session() {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  }
+  ~Session() { qputenv("TMPDIR", previousTemporary); }
+  // The fallback folder of kept levels.
+  QString Fallback() const { return temporary.path() + QStringLiteral("/leveleditor-%1").arg(::geteuid()); }
 };
+
+// Presses Ctrl+Shift+T and waits for its answer; true where a kept level shows.
+bool ReopenKept(Window& w) {
+  QSignalSpy answered(&w.form, &TForm1::ReopenAnswered);
+  w.form.ReopenKept();
+  if (!answered.wait(5000)) return false;
+  return answered.front().front().toBool();
+}
 
 // Paints gold into cell (c, r) with a left click.
 void PaintGold(Window& w, int c, int r) {
@@ -257,7 +274,7 @@ class NothingLostTest : public WatchedTest {
     w.form.Redo();
     QTRY_COMPARE_WITH_TIMEOUT(KeptFiles(session.state.path()).size(), 1, 5000);
     QTest::mouseClick(w.save, Qt::LeftButton);
-    QVERIFY(KeptFiles(session.state.path()).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(KeptFiles(session.state.path()).isEmpty(), 5000);
     QCOMPARE(ReadAll(QStringLiteral("Cave.lvl")), one.FileBytes());
   }
 
@@ -281,7 +298,9 @@ class NothingLostTest : public WatchedTest {
     QVERIFY(QTest::qWaitForWindowActive(&next.form));
     QCOMPARE(ExpectedGrid().DifferenceFromLevel(), QString());
     QCOMPARE(next.edit->text(), QStringLiteral("Level001"));
+    QSignalSpy answered(&next.form, &TForm1::ReopenAnswered);
     QTest::keyClick(&next.form, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(answered.wait(5000));
     QCOMPARE(painted.DifferenceFromLevel(), QString());
     QCOMPARE(next.edit->text(), QStringLiteral("Level042"));
     QCOMPARE(PictureMismatchWithLevel(next.Picture()), QString());
@@ -291,9 +310,9 @@ class NothingLostTest : public WatchedTest {
     next.form.Redo();
     QTest::mouseClick(next.save, Qt::LeftButton);
     QCOMPARE(ReadAll(QStringLiteral("Level042.lvl")), painted.FileBytes());
-    QVERIFY(KeptFiles(session.state.path()).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(KeptFiles(session.state.path()).isEmpty(), 5000);
     // Nothing more to bring back: the level stays as it is.
-    QTest::keyClick(&next.form, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!ReopenKept(next));
     QCOMPARE(painted.DifferenceFromLevel(), QString());
   }
 
@@ -305,14 +324,15 @@ class NothingLostTest : public WatchedTest {
     PaintGold(a, 2, 2);
     PaintGold(b, 3, 3);  // the program-wide level holds both strokes
     QTRY_COMPARE_WITH_TIMEOUT(KeptFiles(session.state.path()).size(), 2, 5000);
-    a.form.ReopenKept();  // b holds its level: nothing to take
+    QVERIFY(!ReopenKept(a));  // b holds its level: nothing to take
     QCOMPARE(a.edit->text(), QStringLiteral("Level001"));
     QCOMPARE(KeptLevelStore((session.state.path() + QStringLiteral("/leveleditor")).toStdString()).CountAvailable(),
              0u);
   }
 
-  // A folder of kept levels that cannot be written: editing and saving go on,
-  // one line on standard error tells why, however often keeping fails.
+  // A folder of kept levels that cannot be written: the level is kept in the
+  // fallback folder, editing and saving go on, and one line on standard error
+  // tells why and where, however often keeping fails.
   void keptFolderThatCannotBeWritten() {
     Session session;
     QFile blocker(session.state.path() + QStringLiteral("/leveleditor"));
@@ -324,7 +344,13 @@ class NothingLostTest : public WatchedTest {
       PaintGold(w, 2, 2);
       QTRY_VERIFY_WITH_TIMEOUT(captured.Peek().contains(u'\n'), 5000);  // the first keep failed
       PaintGold(w, 3, 2);
-      QCOMPARE(ClickEnde(w), 0);  // keeps at once, and fails again
+      QCOMPARE(ClickEnde(w), 0);  // keeps at once, in the fallback folder
+      const QStringList fallback = QDir(session.Fallback()).entryList({QStringLiteral("*.kept")}, QDir::Files);
+      QCOMPARE(fallback.size(), 1);
+      const QByteArray bytes = ReadAll(session.Fallback() + u'/' + fallback.front());
+      QVERIFY(DecodeKeptLevel(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),  // NOLINT
+                                        static_cast<std::size_t>(bytes.size())))
+                  ->grid == Level);
       QTest::mouseClick(w.save, Qt::LeftButton);
       ExpectedGrid painted;
       painted(2, 2) = 5;
@@ -334,6 +360,9 @@ class NothingLostTest : public WatchedTest {
     const QString text = captured.Text();
     QCOMPARE(text.count(u'\n'), 1);
     QVERIFY2(text.startsWith(QStringLiteral("leveleditor: cannot keep the unsaved level in '")), qPrintable(text));
+    QVERIFY2(
+        text.endsWith(QStringLiteral("': Not a directory; kept it in '") + session.Fallback() + QStringLiteral("'\n")),
+        qPrintable(text));
   }
 
   // A damaged kept file is never opened as a level.
@@ -348,7 +377,7 @@ class NothingLostTest : public WatchedTest {
     Window w;
     PaintGold(w, 2, 2);
     const ExpectedGrid before = CurrentLevel();
-    w.form.ReopenKept();
+    QVERIFY(!ReopenKept(w));
     QCOMPARE(before.DifferenceFromLevel(), QString());
     QCOMPARE(w.edit->text(), QStringLiteral("Level001"));
     QVERIFY(QFile::exists(folder + QStringLiteral("/9-1.kept")));

@@ -682,6 +682,7 @@ class EditorWindowTest : public WatchedTest {
 int RunOpenAndUndoTests(int argc, char** argv);
 int RunKeyboardAndAccessibilityTests(int argc, char** argv);
 int RunNothingLostTests(int argc, char** argv);
+int RunKeptLevelsAndSavesTests(int argc, char** argv);
 int RunLevelSetKeysTests(int argc, char** argv);
 int RunShapesTests(int argc, char** argv);
 
@@ -706,6 +707,7 @@ int main(int argc, char** argv) {
   status |= RunOpenAndUndoTests(argc, argv);
   status |= RunKeyboardAndAccessibilityTests(argc, argv);
   status |= RunNothingLostTests(argc, argv);
+  status |= RunKeptLevelsAndSavesTests(argc, argv);
   status |= RunLevelSetKeysTests(argc, argv);
   status |= RunShapesTests(argc, argv);
   return status;

@@ -20,22 +20,12 @@
 #include "EditorFixtures.h"
 #include "EventLoopWatchdog.h"
 #include "KeptLevel.h"
+#include "KeptLevelFixtures.h"
 #include "KeptLevelStore.h"
 
 using namespace editortest;
 
 namespace {
-
-// The kept files of a folder of kept levels.
-QStringList KeptFiles(const QString& stateHome) {
-  return QDir(stateHome + QStringLiteral("/leveleditor")).entryList({QStringLiteral("*.kept")}, QDir::Files);
-}
-
-std::optional<KeptLevel> KeptIn(const QString& stateHome, const QString& file) {
-  const QByteArray bytes = ReadAll(stateHome + QStringLiteral("/leveleditor/") + file);
-  return DecodeKeptLevel(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),  // NOLINT: bytes as bytes
-                                   static_cast<std::size_t>(bytes.size())));
-}
 
 // The names of the current folder, as bytes.
 std::set<std::string> NamesHere() {
@@ -48,38 +38,6 @@ std::set<std::string> NamesHere() {
 QByteArray BytesOf(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
-}
-
-// A folder of kept levels of its own, a temporary folder of its own for the
-// fallback, and a scratch folder as the current one.
-struct Session {
-  QTemporaryDir state;
-  QTemporaryDir temporary;
-  QTemporaryDir work;
-  testsupport::WorkingDirectory inWork{work.path().toStdString()};
-  QByteArray previousTemporary = qgetenv("TMPDIR");
-  Session() {
-    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-  }
-  ~Session() { qputenv("TMPDIR", previousTemporary); }
-  // The fallback folder of kept levels.
-  QString Fallback() const { return temporary.path() + QStringLiteral("/leveleditor-%1").arg(::geteuid()); }
-};
-
-// Presses Ctrl+Shift+T and waits for its answer; true where a kept level shows.
-bool ReopenKept(Window& w) {
-  QSignalSpy answered(&w.form, &TForm1::ReopenAnswered);
-  w.form.ReopenKept();
-  if (!answered.wait(5000)) return false;
-  return answered.front().front().toBool();
-}
-
-// Paints gold into cell (c, r) with a left click.
-void PaintGold(Window& w, int c, int r) {
-  w.Choose("RBGold");
-  w.Press(Qt::LeftButton, {c * 10 + 5, r * 10 + 5});
-  w.Release(Qt::LeftButton, {c * 10 + 5, r * 10 + 5});
 }
 
 // Standard error into a file while it lives.

@@ -9,11 +9,15 @@
 // seeing the write under way. On that way:
 // - a file-size limit below the size of the new contents fails the write before
 //   this road is taken (see WriteFile), and SIGXFSZ cannot end the saver;
+// - on btrfs, which puts every block it overwrites in a new place, the file system
+//   must report room free to the saver for a new copy of each block written and a
+//   margin (see RoomToOverwrite), else the write fails (ENOSPC) before the old
+//   file is read or changed; other file systems are not asked;
 // - the room is reserved first, so a full disk fails before any byte changes on
 //   file systems that overwrite in place;
 // - the old bytes are kept, and a write that comes up short (a copy-on-write file
-//   system such as btrfs, where overwriting needs new room that no reservation
-//   can promise, a device error) is undone by writing them back;
+//   system that runs out of new room after all, a device error) is undone by
+//   writing them back;
 // - the write, the undoing and the cut of a longer file are one unsplittable step.
 // On both ways:
 // - set-user-ID, set-group-ID and security.capability, which the kernel takes
@@ -22,21 +26,28 @@
 // - at the end, the name must still lead to the file written, else the write fails
 //   (EBUSY): a replace by another saver during the write leaves the bytes in a
 //   file without the name.
-// Left, on that second way: writing the old bytes back can itself fail on a
-// copy-on-write file system that is full to the last block (one that clones no
-// ranges, or where no unnamed file can be made on it), and a crash of the whole
-// system during the step can leave any mix; a file the saver may write but not
-// read cannot be undone.
+// Left, on that second way: writing the old bytes back can itself fail where the
+// write runs out of room on a file system that puts overwritten blocks in new
+// places: one other than btrfs (XFS too, for blocks the file shares with a
+// reflinked copy), or a btrfs whose reported free space overstates what a write
+// can have (see RoomToOverwrite), that has a quota group limit, which the
+// reported free space does not show, or where other writers take the room
+// between the look and the write. A crash of the whole system during the step can
+// leave any mix; a file the saver may write but not read cannot be undone.
 
 #include "InPlaceRoad.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "CloneRoad.h"
@@ -124,6 +135,44 @@ int ThroughClone(const ExistingFile& file, int source, std::span<const std::uint
   });
 }
 
+// What a btrfs must report free beyond the new copies of the blocks a write over
+// the old bytes puts in new places. Measured on btrfs file systems of 128 MiB to
+// 1 GiB on loop devices (Linux 6.18, btrfs-progs 6.2), filled to their last
+// blocks and then overwritten block by block, each flushed, until the file
+// system refused: in the layout mkfs.btrfs makes by default (data and metadata in
+// block groups of their own) f_bavail never counted a block that the writes did
+// not get, and at times counted fewer. In the mixed layout (mkfs.btrfs --mixed,
+// data and metadata in one pool) it also counts the global reserve, which only
+// the file system's own metadata may use, and the metadata a write reserves:
+// 1.7 MiB that no write got, on every size, where the file system held large
+// files (a reserve of 1.4 MiB); 4.7 MiB on 256 MiB filled with 4 KiB files,
+// where the reserve had grown to 4.2 MiB with the metadata. 8 MiB covers these;
+// a mixed file system with still more metadata (19 MiB that no write got on
+// 1 GiB of 4 KiB files) can pass this look and still run out.
+constexpr std::uint64_t BtrfsMargin = std::uint64_t{8} << 20;
+
+// Refuses, with ENOSPC, a write of `size` bytes over the start of the open file
+// that could leave it part old, part new for want of room, as far as the file
+// system tells; returns 0 where the write may go on. Only btrfs is asked: it puts
+// every overwritten block in a new place, which reserving room (fallocate over
+// blocks the file has) does not promise, so a full one takes the first blocks of
+// the write and refuses the rest, and writing the old bytes back then finds no
+// room either. Its free space to the saver (f_bavail blocks of f_bsize bytes)
+// must hold a new copy of each block that holds part of the first `size` bytes,
+// and the margin. Where fstatfs fails nothing says btrfs, and the write goes on
+// as on any other file system: nothing is hardened on a guess.
+int RoomToOverwrite(int fd, std::size_t size) {
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0 || info.f_type != BTRFS_SUPER_MAGIC || info.f_bsize <= 0) return 0;
+  const auto blockSize = static_cast<std::uint64_t>(info.f_bsize);
+  const std::uint64_t blocks = (std::uint64_t{size} + blockSize - 1) / blockSize;
+  const std::uint64_t needed = blocks * blockSize + BtrfsMargin;
+  const std::uint64_t available = info.f_bavail > std::numeric_limits<std::uint64_t>::max() / blockSize
+                                      ? std::numeric_limits<std::uint64_t>::max()
+                                      : info.f_bavail * blockSize;
+  return available >= needed ? 0 : ENOSPC;
+}
+
 // Writes the new contents over the old bytes: see the list at the top.
 int ThroughOverwrite(const ExistingFile& file, off_t oldSize, std::span<const std::uint8_t> bytes) {
   const int fd = file.fd.Get();
@@ -171,7 +220,11 @@ int WriteInPlace(const SaveTarget& target, const ExistingFile& file, std::span<c
     step = ThroughClone(file, source.Get(), bytes);
     cloned = !CloneRefused(step);
   }
-  if (!cloned) step = ThroughOverwrite(file, oldSize, bytes);
+  if (!cloned) {
+    // Refused before the old bytes are read or changed where a lack of room could tear the file.
+    if (const int room = RoomToOverwrite(fd, bytes.size())) return room;
+    step = ThroughOverwrite(file, oldSize, bytes);
+  }
   if (step != 0) return step;
   if (RetryOnEintr([&] { return fsync(fd); }) != 0) return errno;
   // A write reports success only where the file the name leads to holds the new bytes.

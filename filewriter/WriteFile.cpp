@@ -147,7 +147,9 @@ constexpr int MaxLooks = 8;
 //   mode, ACL and other extended attributes (SaverCanReproduce).
 // - Written in place: every other regular file the saver may open for writing;
 //   all its names then see the new contents, cloned over the old ones from an
-//   unnamed file where the file system can (see InPlaceRoad.cpp).
+//   unnamed file where the file system can, else written over them; on btrfs only
+//   where it reports room for a new copy of every block written and a margin,
+//   else ENOSPC before any byte changes (see InPlaceRoad.cpp).
 // - Late fallback: a replacement whose new file may not be given the metadata
 //   after all (EPERM, EACCES, ENOTSUP), or whose rename the directory refuses
 //   (EACCES, EPERM, EBUSY, EXDEV), goes in place instead; every other failure ends

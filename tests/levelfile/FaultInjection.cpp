@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_openat(int directory, const char* name, int flags, ...);
 int __real_unlinkat(int directory, const char* name, int flags);
 int __real_ioctl(int fd, unsigned long request, ...);
+int __real_fstatfs(int fd, struct statfs* info);
 }
 
 namespace leveleditor::testing {
@@ -42,6 +44,7 @@ std::array<std::optional<Fault>, 4> armed;
 std::size_t bytesWritten = 0;
 Watch::Look watcher;
 std::function<void()> beforeFallocate;
+std::optional<std::uint64_t> reportedFree;
 CallCounts counts;
 
 // The armed fault of kind `at`, or nullptr.
@@ -92,6 +95,9 @@ Watch::~Watch() { watcher = nullptr; }
 
 BeforeFallocate::BeforeFallocate(std::function<void()> step) { beforeFallocate = std::move(step); }
 BeforeFallocate::~BeforeFallocate() { beforeFallocate = nullptr; }
+
+ReportedFreeSpace::ReportedFreeSpace(std::uint64_t bytes) { reportedFree = bytes; }
+ReportedFreeSpace::~ReportedFreeSpace() { reportedFree.reset(); }
 
 CallCounts& Counts() { return counts; }
 
@@ -192,5 +198,14 @@ extern "C" int __wrap_ioctl(int fd, unsigned long request, ...) {
     if (const fault::Fault* strikes = fault::Strikes(FaultAt::Clone)) return fault::Fail(strikes);
   }
   return __real_ioctl(fd, request, argument);
+}
+
+extern "C" int __wrap_fstatfs(int fd, struct statfs* info) {
+  if (const fault::Fault* strikes = fault::Strikes(FaultAt::Statfs)) return fault::Fail(strikes);
+  const int result = __real_fstatfs(fd, info);
+  if (result == 0 && fault::reportedFree && info->f_bsize > 0) {
+    info->f_bavail = *fault::reportedFree / static_cast<std::uint64_t>(info->f_bsize);
+  }
+  return result;
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -4,14 +4,29 @@
 // Faults of different kinds may be armed at once, up to four.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace leveleditor::testing {
 
 // `Write` is write and pwrite; `TmpFile` is the creation of an unnamed file (openat with O_TMPFILE);
 // `DirectorySync` an fsync of a directory; `Unlink` the removal of a name (unlinkat); `Clone` a
-// clone of a range of one or more bytes between files (ioctl FICLONERANGE).
-enum class FaultAt { Write, Fsync, DirectorySync, Rename, Link, Fallocate, Fchmod, Fchown, TmpFile, Unlink, Clone };
+// clone of a range of one or more bytes between files (ioctl FICLONERANGE); `Statfs` a look at an open
+// file's file system (fstatfs).
+enum class FaultAt {
+  Write,
+  Fsync,
+  DirectorySync,
+  Rename,
+  Link,
+  Fallocate,
+  Fchmod,
+  Fchown,
+  TmpFile,
+  Unlink,
+  Clone,
+  Statfs
+};
 
 struct Fault {
   FaultAt at = FaultAt::Write;
@@ -58,6 +73,17 @@ class BeforeFallocate {
   ~BeforeFallocate();
   BeforeFallocate(const BeforeFallocate&) = delete;
   BeforeFallocate& operator=(const BeforeFallocate&) = delete;
+};
+
+// While it lives, every fstatfs that succeeds reports `bytes` (rounded down to the
+// file system's blocks) as the room free to the saver (f_bavail), whatever the
+// file system holds; the rest of its answer, the type too, is the real one.
+class ReportedFreeSpace {
+ public:
+  explicit ReportedFreeSpace(std::uint64_t bytes);
+  ~ReportedFreeSpace();
+  ReportedFreeSpace(const ReportedFreeSpace&) = delete;
+  ReportedFreeSpace& operator=(const ReportedFreeSpace&) = delete;
 };
 
 // How many calls of each kind were made since the last reset.

@@ -40,9 +40,9 @@ const Topic Topics[] = {
         {"Umschalt+H, Umschalt+V", "spiegeln den Level links und rechts, oben und unten"},
     }},
     {"Rückgängig", {
-        {"Strg+Z", "nimmt den letzten Schritt zurück (im Namensfeld: das Tippen)"},
+        {"Strg+Z", "nimmt den letzten Schritt zurück (im Namensfeld zuerst das Tippen)"},
         {"Strg+Umschalt+Z, Strg+Y", "stellen ihn wieder her"},
-        {"Strg+Umschalt+T", "öffnet den zuletzt aufbewahrten, nicht gespeicherten Level"},
+        {"Strg+Umschalt+T", "öffnet den zuletzt aufbewahrten, nicht gespeicherten Level; nochmals: den davor"},
     }},
     {"Öffnen", {
         {"Strg+O", "öffnet einen Level mit dem Dateidialog"},
@@ -54,7 +54,8 @@ const Topic Topics[] = {
     {"Speichern", {
         {"Speichern, Strg+S", "speichert unter dem Namen im Namensfeld als .lvl-Datei"},
         {"Eingabe im Namensfeld", "speichert ebenso"},
-        {"Ende", "beendet ohne Frage; ein nicht gespeicherter Level wird aufbewahrt"},
+        {"Ende", "beendet ohne Frage; ein nicht gespeicherter Level wird aufbewahrt (bis er gespeichert "
+                 "oder seine .kept-Datei in ~/.local/state/leveleditor gelöscht ist)"},
     }},
     {"Hilfe", {
         {"F1", "öffnet diese Hilfe"},

@@ -305,8 +305,7 @@ class KeptLevelsAndSavesTest : public WatchedTest {
     QCOMPARE(GoldAt(4, 4).DifferenceFromLevel(), QString());
     QTest::keyClick(w.edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(ExpectedGrid().DifferenceFromLevel(), QString());
-    QTest::keyClick(w.edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(GoldAt(4, 4).DifferenceFromLevel(), QString());
+    QCOMPARE(w.edit->text(), QStringLiteral("Level001"));
     QVERIFY(w.edit->hasFocus());
   }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
@@ -24,7 +25,7 @@ std::string FileName(const std::string& slot, std::string_view ending) { return 
 
 // A slot name no other editor makes: the time in nanoseconds and the process.
 std::string NewSlotName() {
-  static int made = 0;
+  static std::atomic<int> made = 0;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
   return std::to_string(nanoseconds) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made);

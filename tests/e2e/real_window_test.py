@@ -297,6 +297,9 @@ class Run:
     def workdir(self, name):
         path = os.path.join(self.tmp, name)
         os.makedirs(path)
+        # Whatever the umask: the editor uses a folder of kept levels only where
+        # nobody but its owner may write it.
+        os.chmod(path, 0o755)
         self.display.own(path)
         return path
 

@@ -46,6 +46,7 @@ void LevelKeeper::SetKeepInterval(std::chrono::milliseconds interval) { keepInte
 LevelKeeper::LevelKeeper(std::vector<std::string> folders, std::function<std::string()> levelName,
                          std::function<std::string(const std::string&)> fileOfName, QObject* parent)
     : QObject(parent),
+      stateFolder_(folders.empty() ? std::string() : folders.front()),
       levelName_(std::move(levelName)),
       fileOfName_(std::move(fileOfName)),
       mailbox_(std::make_shared<Mailbox>()) {
@@ -144,7 +145,8 @@ std::optional<SetAsideLevel> LevelKeeper::UnsavedFor(const std::string& file) co
 std::optional<QString> LevelKeeper::Finish() {
   Write();
   if (!worker_->WaitDone(FinishBound)) {
-    return QStringLiteral("Der Ordner antwortet nicht innerhalb von %1 Sekunden")
+    return QStringLiteral("„%1“: antwortet nicht innerhalb von %2 Sekunden")
+        .arg(QString::fromStdString(stateFolder_))
         .arg(std::chrono::duration_cast<std::chrono::seconds>(FinishBound).count());
   }
   for (const auto& [number, document] : documents_) {

@@ -128,6 +128,8 @@ class LevelKeeper : public QObject {
     LevelKeeper* keeper = nullptr;
   };
 
+  // The folder levels are kept in first, which a report names.
+  std::string stateFolder_;
   std::function<std::string()> levelName_;
   std::function<std::string(const std::string&)> fileOfName_;
   std::map<int, Document> documents_;

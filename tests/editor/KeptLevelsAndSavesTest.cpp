@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <map>
 #include <string>
 
@@ -335,6 +338,62 @@ class KeptLevelsAndSavesTest : public WatchedTest {
     const QString text = watcher.seen.front().text;
     QVERIFY2(text.contains(session.state.path() + QStringLiteral("/leveleditor")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Ungültiger Dateiname")), qPrintable(text));
+  }
+
+  // A folder of kept levels on a file system that stops answering (a FUSE file
+  // system whose process is stopped): painting goes on, and "Ende" gives up
+  // waiting within its bound and says so.
+  void stalledFolderFreezesNothing() {
+    if (::geteuid() != 0) QSKIP("mounting a FUSE file system here needs root");
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    if (bindfs.isEmpty()) QSKIP("bindfs is not installed");
+    Session session;
+    QTemporaryDir below;
+    QTemporaryDir mount;
+    QProcess fuse;
+    fuse.start(bindfs, {QStringLiteral("-f"), below.path(), mount.path()});
+    QVERIFY(fuse.waitForStarted());
+    const auto mounted = [&] {
+      return QProcess::execute(QStringLiteral("mountpoint"), {QStringLiteral("-q"), mount.path()}) == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(mounted(), 5000);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(mount.path()));
+    const auto resume = [&] {
+      ::kill(static_cast<pid_t>(fuse.processId()), SIGCONT);
+      QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount.path()});
+      fuse.waitForFinished(5000);
+    };
+    ::kill(static_cast<pid_t>(fuse.processId()), SIGSTOP);
+    {
+      Window w;
+      // Many keeps are asked for while the first one hangs; every stroke paints.
+      QElapsedTimer painting;
+      painting.start();
+      for (int column = 1; column <= 30; ++column) {
+        PaintGold(w, column, 12);
+        QTest::qWait(5);
+      }
+      ExpectedGrid expected;
+      for (int column = 1; column <= 30; ++column) expected(column, 12) = 5;
+      QCOMPARE(expected.DifferenceFromLevel(), QString());
+      QVERIFY2(painting.elapsed() < 2000, qPrintable(QString::number(painting.elapsed())));
+      MessageBoxWatcher watcher;
+      QElapsedTimer ending;
+      ending.start();
+      QTimer::singleShot(0, &w.form, [&] {
+        QTest::mouseClick(w.end, Qt::LeftButton);
+        QTimer::singleShot(0, &w.form, [&] {
+          resume();
+          QTest::mouseClick(w.end, Qt::LeftButton);
+        });
+      });
+      QCOMPARE(QCoreApplication::exec(), 0);
+      QCOMPARE(watcher.seen.size(), 1);
+      QVERIFY2(watcher.seen.front().text.contains(QStringLiteral("antwortet nicht")),
+               qPrintable(watcher.seen.front().text));
+      QVERIFY2(watcher.seen.front().text.contains(mount.path()), qPrintable(watcher.seen.front().text));
+    }
+    if (fuse.state() != QProcess::NotRunning) resume();
   }
 };
 

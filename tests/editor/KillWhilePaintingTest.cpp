@@ -102,11 +102,11 @@ KilledRun PaintAndKill(const std::string& way, int cells, const ScratchDirectory
     fields >> painted.level >> painted.cell.column >> painted.cell.row >> painted.at;
     run.painted.push_back(painted);
   }
-  ::kill(child, SIGKILL);
+  (void)::kill(child, SIGKILL);
   run.killedAt = Now();
   int status = 0;
-  ::waitpid(child, &status, 0);
-  ::fclose(lines);
+  (void)::waitpid(child, &status, 0);
+  (void)::fclose(lines);
   return run;
 }
 

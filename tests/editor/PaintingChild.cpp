@@ -52,7 +52,7 @@ void Key(QWidget* to, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modi
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string way = argv[1];
-  leveleditor::LevelKeeper::SetKeepInterval(std::chrono::milliseconds(std::atoi(argv[2])));
+  leveleditor::LevelKeeper::SetKeepInterval(std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10)));
   leveleditor::TApplication application(argc, argv);
   TForm1 window;
   leveleditor::Form1 = &window;

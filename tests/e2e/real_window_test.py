@@ -729,6 +729,17 @@ def main():
         check(e.wait_exit() == 0, "exit status 0", "another")
         check(not kept_files(state), "nothing kept after Ende of a saved level", kept_files(state))
 
+    def reopen_after_kill(folder, state, stroke):
+        """The next start after a kill: Ctrl+Shift+T brings the stroke back."""
+        run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state})
+        e = run.editor
+        e.move_to(*REST)
+        e.first_painted()
+        run.display.key("ctrl+shift+t")
+        expect_squares(e, stroke)
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     def kill_then_reopen():
         """Paint, a kill -9 once the level is kept: the next start brings it back."""
         folder, state = run.workdir("killed"), run.workdir("killed-state")
@@ -739,14 +750,91 @@ def main():
         e.drag((305, 105), (305, 205))  # cells (30, 10) to (30, 20)
         stroke = [((30, r), GOLD) for r in range(10, 21)]
         expect_squares(e, stroke)
-        check(wait_until(lambda: kept_files(state), PATIENCE), "the level kept within a second", "nothing kept")
+        painted = blank_level()
+        for r in range(10, 21):
+            painted[30, r] = GOLD
+        check(wait_until(lambda: any(level == level_bytes(painted) for _, level in kept_levels(state)), PATIENCE),
+              "the level kept within a second", "nothing kept")
         e.kill()
+        reopen_after_kill(folder, state, stroke)
+
+    def kept_levels(state):
+        """The kept levels of a state folder, each as (name, level file bytes)."""
+        levels = []
+        for name in kept_files(state):
+            with open(os.path.join(state, "leveleditor", name), "rb") as f:
+                data = f.read()
+            header, _, rest = data.partition(b"\n")
+            if header != b"leveleditor kept level 2":
+                continue
+            counted = []
+            for _ in range(2):  # the level name, then its file's name
+                length, _, rest = rest.partition(b"\n")
+                counted.append(rest[:int(length)])
+                rest = rest[int(length):]
+            sign, _, rest = rest.partition(b"\n")
+            levels.append((counted[0].decode(errors="replace"), rest[10880:] if sign == b"+" else rest))
+        return levels
+
+    def differing_cells(level, expected):
+        """The cells (column, row) in which two level files differ."""
+        return [(i // 4 % 68, i // 4 // 68) for i in range(0, 10880, 4) if level[i:i + 4] != expected[i:i + 4]]
+
+    def kill_in_the_middle_of_a_drag():
+        """A drag still held is kept as it goes: a kill -9 before the release loses
+        at most the last second, and the next start brings the stroke back."""
+        folder, state = run.workdir("held"), run.workdir("held-state")
         run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state})
         e = run.editor
-        e.move_to(*REST)
         e.first_painted()
-        run.display.key("ctrl+shift+t")
-        expect_squares(e, stroke)
+        paint_kind(e, WALL)
+        stroke = [((c, 15), WALL) for c in range(10, 21)]
+        painted = blank_level()
+        for c in range(10, 21):
+            painted[c, 15] = WALL
+        e.press(105, 155)  # cell (10, 15), the button held from here on
+        try:
+            for column in range(11, 21):
+                e.move_to(column * 10 + 5, 155)
+            # The picture is not looked at here: that moves the pointer out of the
+            # way, which with the button held would paint on.
+            kept = wait_until(lambda: any(level == level_bytes(painted) for _, level in kept_levels(state)), PATIENCE)
+            check(kept, "the held stroke kept before the release",
+                  [differing_cells(level, level_bytes(painted)) for _, level in kept_levels(state)])
+            e.kill()
+        finally:
+            run.display.button_up(1)
+        reopen_after_kill(folder, state, stroke)
+
+    def no_save_lands_by_surprise():
+        """Beside an existing Level001.lvl a start takes Level002; once another program
+        has written Level002.lvl, Ctrl+S writes nothing and says so in a box, and the
+        next Ctrl+S replaces it."""
+        folder = run.workdir("surprise")
+        theirs = blank_level()
+        theirs[3, 3] = GOLD
+        write_level(os.path.join(folder, "Level001.lvl"), theirs)
+        run.editor = Editor(run.display, run.program, folder)
+        e = run.editor
+        e.first_painted()
+        paint_kind(e, SNAKE)
+        e.click(105, 105)
+        ours = blank_level()
+        ours[10, 10] = SNAKE
+        expect_squares(e, [((10, 10), SNAKE)])
+        other = blank_level()
+        other[5, 5] = WALL
+        write_level(os.path.join(folder, "Level002.lvl"), other)
+        e.click(105, 105)  # the level has the keyboard: Ctrl+S is the window's
+        run.display.key("ctrl+s")
+        e.dismiss_box()
+        check(file_bytes(os.path.join(folder, "Level002.lvl")) == level_bytes(other), "Level002.lvl left as it was",
+              "replaced")
+        run.display.key("ctrl+s")
+        saved = wait_until(lambda: file_bytes(os.path.join(folder, "Level002.lvl")) == level_bytes(ours), PATIENCE)
+        check(saved, "the second Ctrl+S replaces Level002.lvl", "not replaced")
+        check(file_bytes(os.path.join(folder, "Level001.lvl")) == level_bytes(theirs), "Level001.lvl never touched",
+              "changed")
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
@@ -994,6 +1082,8 @@ def main():
                            ("mouse painting shows no cursor, then Space paints", mouse_then_space),
                            ("Ende keeps the level, Ctrl+Shift+T brings it back", ende_then_reopen),
                            ("kill -9 keeps the level", kill_then_reopen),
+                           ("kill -9 in the middle of a drag keeps it", kill_in_the_middle_of_a_drag),
+                           ("no save lands by surprise", no_save_lands_by_surprise),
                            ("a failed open never replaces a level", failed_open_never_replaces),
                            ("names as a user means them", names_as_meant),
                            ("a set of levels from the keyboard", set_of_levels_from_the_keyboard),

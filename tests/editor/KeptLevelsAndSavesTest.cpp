@@ -61,6 +61,13 @@ int CountHolding(const std::map<QString, KeptLevel>& levels, const ExpectedGrid&
 // Ends a window with "Ende", the first press answered where it shows a box.
 int EndWindow(Window& w) { return ClickEnde(w); }
 
+// A level with gold at (column, row) kept by a window that ended with "Ende".
+void KeepFromAnEndedWindow(int column, int row) {
+  Window first;
+  PaintGold(first, column, row);
+  QCOMPARE(EndWindow(first), 0);
+}
+
 }  // namespace
 
 class KeptLevelsAndSavesTest : public WatchedTest {
@@ -74,11 +81,7 @@ class KeptLevelsAndSavesTest : public WatchedTest {
   // both stay kept.
   void undoPastAReopenKeepsTheReopenedLevel() {
     Session session;
-    {
-      Window first;
-      PaintGold(first, 5, 5);
-      QCOMPARE(EndWindow(first), 0);
-    }
+    KeepFromAnEndedWindow(5, 5);
     Window next;
     QVERIFY(ReopenKept(next));
     QCOMPARE(GoldAt(5, 5).DifferenceFromLevel(), QString());
@@ -95,11 +98,7 @@ class KeptLevelsAndSavesTest : public WatchedTest {
   // other work.
   void savingRemovesOnlyWhatItSaved() {
     Session session;
-    {
-      Window first;
-      PaintGold(first, 5, 5);
-      QCOMPARE(EndWindow(first), 0);
-    }
+    KeepFromAnEndedWindow(5, 5);
     Window next;
     PaintGold(next, 7, 7);  // under Level001 too
     QTest::mouseClick(next.save, Qt::LeftButton);

@@ -1,9 +1,15 @@
 #include "LevelClipboard.h"
 
+#include <xcb/xcb.h>
+
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "RenderLevel.h"
 
@@ -11,6 +17,8 @@ namespace leveleditor {
 namespace {
 
 const QString PngType = QStringLiteral("image/png");
+const QString TextType = QStringLiteral("text/plain");
+const QString Utf8TextType = QStringLiteral("text/plain;charset=utf-8");
 // GNOME's file managers put "copy" or "cut" on the first line, then one URL a line.
 const QString GnomeCopiedFilesType = QStringLiteral("x-special/gnome-copied-files");
 
@@ -71,15 +79,31 @@ QMimeData* LevelMimeData(const LevelGrid& grid) {
   return data;
 }
 
-PastedLevel ReadPastedLevel(const QMimeData* data) {
-  if (data != nullptr && !CopiedFiles(data).isEmpty()) {
-    if (std::optional<std::string> file = OneLocalFile(data)) return *std::move(file);
-    throw EPasteFailure(QStringLiteral("Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden"));
-  }
-  if (data == nullptr || !data->hasText()) {
+PastedLevel ReadPastedLevel(const QMimeData* data, const std::function<bool()>& clipboardHasOwner) {
+  // The one question for the list. On X11 a program that answers it names at
+  // least the format TARGETS, which the ICCCM has every clipboard owner offer: an
+  // empty list from a clipboard that has an owner is one that got no answer.
+  if (data == nullptr || data->formats().isEmpty()) {
+    if (clipboardHasOwner()) throw EPasteFailure(QStringLiteral("Einfügen: die Zwischenablage antwortet nicht"));
     throw EPasteFailure(QStringLiteral("Einfügen: die Zwischenablage enthält keinen Text"));
   }
-  const QByteArray bytes = data->text().toUtf8();
+  // From here on, hasFormat answers from the list just received without asking
+  // the owner again (Qt's X11 clipboard keeps a list it got, a Wayland offer
+  // carries its own), and each branch reads the data of one format.
+  if (data->hasUrls() || data->hasFormat(GnomeCopiedFilesType)) {
+    const QList<QUrl> urls = CopiedFiles(data);
+    if (urls.size() == 1) {
+      if (std::optional<std::string> file = LocalFileOfUrl(urls.front())) return *std::move(file);
+    }
+    throw EPasteFailure(QStringLiteral("Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden"));
+  }
+  if (!data->hasFormat(TextType)) {
+    throw EPasteFailure(QStringLiteral("Einfügen: die Zwischenablage enthält keinen Text"));
+  }
+  // The text as QMimeData::text() reads it: as UTF-8 where it is offered so, each
+  // byte sequence that is no UTF-8 character becoming U+FFFD.
+  const QString textType = data->hasFormat(Utf8TextType) ? Utf8TextType : TextType;
+  const QByteArray bytes = QString::fromUtf8(data->data(textType)).toUtf8();
   // Every fault of a longer text lies within its first LevelTextReadLimit bytes.
   const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                            std::min<std::size_t>(bytes.size(), LevelTextReadLimit));
@@ -88,6 +112,23 @@ PastedLevel ReadPastedLevel(const QMimeData* data) {
     throw EPasteFailure(QStringLiteral("Kein Level in der Zwischenablage\n") + DescribeTextError(*parsed.error, text));
   }
   return parsed.grid;
+}
+
+bool X11ClipboardHasOwner() {
+  // Qt's offscreen platform offers the X11 interface too, without a connection.
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return false;
+  const QByteArray name = QByteArrayLiteral("CLIPBOARD");
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection,
+                            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
+                            nullptr),
+      &std::free);
+  if (!atom) return false;
+  const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr), &std::free);
+  return owner && owner->owner != XCB_NONE;
 }
 
 QString DescribeTextError(const TextError& error, std::span<const std::uint8_t> text) {

@@ -5,6 +5,7 @@
 
 #include <QMimeData>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -31,10 +32,22 @@ class EPasteFailure : public std::runtime_error {
 };
 
 // What a paste opens: a file, or a level given as text. Throws EPasteFailure where
-// `data` holds neither (several files, a remote one, no text, a text that is no
-// level).
+// `data` holds neither: copied files that are not one local file (several, a
+// remote one, none), no text, a text that is no level.
+//
+// The clipboard's owner is asked for its list of formats once, and for the data of
+// one format chosen from that list: copied files where it offers them, else its
+// text. (Qt's X11 clipboard waits 5 s for each answer, and asks again for a list
+// it did not get: asking for each format in turn would keep the window waiting for
+// each.) Where the list is empty, `clipboardHasOwner` tells whether a program holds
+// the clipboard all the same: one that did not answer, which is reported as that.
 using PastedLevel = std::variant<std::string, LevelGrid>;
-PastedLevel ReadPastedLevel(const QMimeData* data);
+PastedLevel ReadPastedLevel(const QMimeData* data, const std::function<bool()>& clipboardHasOwner);
+
+// Whether a program holds the X11 clipboard (the CLIPBOARD selection), as the X
+// server tells; false where the program does not run on X11. The X server answers
+// this itself, without asking the program that holds it.
+bool X11ClipboardHasOwner();
 
 // Where and why a text is no level, in German: "Zeile 3, Spalte 12: unerwartet:
 // das Zeichen 'x'; eine Zelle ist eines von # $ S .". `text` is the parsed text.

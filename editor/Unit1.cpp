@@ -701,7 +701,7 @@ void TForm1::CopyLevel() {
 }
 
 void TForm1::PasteLevel() {
-  PastedLevel pasted = ReadPastedLevel(QGuiApplication::clipboard()->mimeData());
+  PastedLevel pasted = ReadPastedLevel(QGuiApplication::clipboard()->mimeData(), X11ClipboardHasOwner);
   if (const std::string* file = std::get_if<std::string>(&pasted)) {
     OpenLevelFile(*file);
     return;

@@ -81,7 +81,8 @@ class TForm1 : public QWidget {
   // Ctrl+C: the level onto the clipboard as text and picture (LevelMimeData).
   void CopyLevel();
   // Ctrl+V: the clipboard's level text becomes the level, or its one local file
-  // opens as a drop does; anything else throws EPasteFailure and changes nothing.
+  // opens as a drop does; anything else throws EPasteFailure and changes nothing,
+  // as does a clipboard whose owner does not answer (ReadPastedLevel).
   void PasteLevel();
   // Shift+H mirrors the level left to right, Shift+V top to bottom.
   void MirrorLevel(bool leftToRight);

@@ -6,7 +6,8 @@ A private session bus is started as the editor's user; the AT-SPI bus comes up o
 it on demand, as on a desktop. On that bus an AT-SPI client (atspi_client.py, with
 pyatspi as Orca uses it) reads the editor's accessible tree and records the events
 it sends, while the keys are pressed through the display server as a user presses
-them. Usage: accessibility_test.py x11|wayland BUILD_DIR OUTPUT_DIR
+them. Usage: accessibility_test.py x11|wayland BUILD_DIR OUTPUT_DIR SILENT_CLIPBOARD_OWNER
+(the last, the built silent_clipboard_owner, serves the X11 run)
 """
 
 import json
@@ -229,6 +230,7 @@ def main():
         print(f"SKIP: {', '.join(missing)} not installed, no {sys.argv[1]} display server or bus to test on")
         sys.exit(77)
     server, build_dir, output_dir = SERVERS[sys.argv[1]], sys.argv[2], sys.argv[3]
+    silent_owner = sys.argv[4]
     os.makedirs(output_dir, exist_ok=True)
     python = pyatspi_python()
     if python is None:
@@ -348,6 +350,20 @@ def main():
             run.display.key(key)
             wait_for_announcement(client, since, text)
 
+    def silent_clipboard_owner_told():
+        """X11: Ctrl+V on the drawing area while another program holds the clipboard
+        and never answers for it shows the error box, which says so."""
+        text = "Einfügen: die Zwischenablage antwortet nicht."
+        owner = run.display.hold_clipboard_silently(silent_owner)
+        try:
+            run.display.key("ctrl+v")
+            # The editor answers AT-SPI once the paste has given up waiting.
+            said = wait_until(lambda: nodes(tree(), "label", text), EVENT_WITHIN, 0.2)
+        finally:
+            owner.end()
+        run.editor.dismiss_box()  # whatever it says: the checks after this one need the window
+        check(said, f"a label {text!r} in the error box", "none")
+
     def context_menu_in_german():
         """A popup menu is no child of the application in Qt's tree: it is read, as
         a screen reader reads it, from the focus event of the entry Down selects."""
@@ -391,6 +407,8 @@ def main():
                 ("Space: the cursor's cell painted and named Schlange", space_paints_cursor_cell),
                 ("shapes told by kind and number of cells", shapes_told),
                 ("the keys of a set of levels told", set_keys_told),
+                *((("Ctrl+V from a silent clipboard owner: the box says so", silent_clipboard_owner_told),)
+                  if run.display.name == "x11" else ()),
                 ("the context menu in German", context_menu_in_german),
                 ("Ende ends with status 0", quit_button_ends_with_zero)):
             checked(name, body)

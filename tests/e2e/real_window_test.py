@@ -6,7 +6,9 @@ The same checks run on either display server, chosen by the first argument: "x11
 wayland_server.py). The build is installed into a temporary prefix and the editor
 started there in a fresh working directory; it is used only through the display
 server: its pointer and keyboard, its screenshots and its list of windows.
-Usage: real_window_test.py x11|wayland BUILD_DIR OUTPUT_DIR
+Usage: real_window_test.py x11|wayland BUILD_DIR OUTPUT_DIR SILENT_CLIPBOARD_OWNER
+(the last, the built silent_clipboard_owner, serves the X11 run: see
+paste_from_a_silent_clipboard_owner)
 """
 
 import glob
@@ -341,6 +343,7 @@ def main():
         print(f"SKIP: {', '.join(missing)} not installed, no {sys.argv[1]} display server to test on")
         sys.exit(77)
     server, build_dir, output_dir = SERVERS[sys.argv[1]], sys.argv[2], sys.argv[3]
+    silent_owner = sys.argv[4]
     os.makedirs(output_dir, exist_ok=True)
     run = Run(server, build_dir, output_dir)
     grid = blank_level()
@@ -965,6 +968,46 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def paste_from_a_silent_clipboard_owner():
+        """Ctrl+V while another program holds the clipboard and never answers for
+        it: within 6 s of the key the window shows the error box, once the box is
+        closed the drawing area is repainted, and the level is as it was.
+        X11 only: there the editor asks the clipboard's owner through the X server
+        and waits for its answer. A Wayland compositor hands the list of formats
+        over with the clipboard itself, and a program that sends no data leaves a
+        pipe empty, which Qt waits on for one second and then reads as no data."""
+        folder = run.workdir("silent")
+        level = blank_level()
+        level[11, 6] = GOLD
+        path = os.path.join(folder, "Level8.lvl")
+        write_level(path, level)
+        run.editor = Editor(run.display, run.program, folder, args=["Level8.lvl"])
+        e = run.editor
+        e.first_painted()
+        shows_level_file(e, path)
+        owner = run.display.hold_clipboard_silently(silent_owner)
+        try:
+            run.display.activate(e.window)
+            pressed = time.monotonic()
+            run.display.key("ctrl+v")
+            box = wait_until(lambda: run.display.windows(e.process.pid, "leveleditor", timeout=0), PATIENCE)
+            waited = time.monotonic() - pressed
+            check(box, "a message box titled leveleditor", f"none within {PATIENCE} s of Ctrl+V")
+            print(f"     the box {waited:.2f} s after Ctrl+V")
+            check(waited <= 6, "the box within 6 s of Ctrl+V", f"it {waited:.1f} s after")
+            e.dismiss_box()
+        finally:
+            owner.end()
+        shows_level_file(e, path)
+        e.type_level_name("Level9")
+        e.click(*SAVE)
+        saved = os.path.join(folder, "Level9.lvl")
+        wait_until(lambda: os.path.exists(saved), PATIENCE)
+        check(os.path.exists(saved), "Level9.lvl saved", sorted(os.listdir(folder)))
+        check(file_bytes(saved) == level_bytes(level), "the level as it was, saved as Level9", "other bytes")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     def flood(grid, start, kind):
         """The model of a fill: every cell reachable from `start` through edge
         neighbours of its code takes `kind`."""
@@ -1088,7 +1131,9 @@ def main():
                            ("names as a user means them", names_as_meant),
                            ("a set of levels from the keyboard", set_of_levels_from_the_keyboard),
                            ("levels through the real clipboard", levels_through_the_clipboard),
-                           ("shapes with real input", shapes_with_real_input)):
+                           ("shapes with real input", shapes_with_real_input),
+                           *((("a paste from a silent clipboard owner", paste_from_a_silent_clipboard_owner),)
+                             if run.display.name == "x11" else ())):
             run.check(name, body)
             if run.failed and body is start:
                 break  # without a started editor the other checks say nothing

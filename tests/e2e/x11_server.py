@@ -3,6 +3,7 @@ picks itself, with openbox as window manager; xdotool for the pointer and the
 keyboard, ImageMagick's import for screenshots, xwininfo/xprop/wmctrl for windows."""
 
 import os
+import select
 import subprocess
 
 from screens import Screenshot, wait_until
@@ -120,6 +121,12 @@ class X11Server:
         subprocess.run(["xclip", "-selection", "clipboard", "-i", "-t", mime], input=data, env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
 
+    def hold_clipboard_silently(self, program):
+        """Starts `program` (silent_clipboard_owner), which takes the clipboard and
+        never answers a request for it; returns it once the X server names it as the
+        clipboard's owner. Its end() lets the clipboard go."""
+        return SilentClipboardOwner(program, self.env)
+
     def identity_problem(self, window):
         """What window managers need to find our icon and launcher that the window
         lacks, or None: WM_CLASS naming the program, and _NET_WM_ICON with our
@@ -152,3 +159,25 @@ class X11Server:
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+
+class SilentClipboardOwner:
+    """A running silent_clipboard_owner, which holds the clipboard until its
+    standard input ends."""
+
+    def __init__(self, program, env, timeout=20):
+        self.process = subprocess.Popen([program], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline() if ready else b""
+        if line != b"owner\n":
+            self.end()
+            raise RuntimeError(f"{program} did not take the clipboard within {timeout} s (it printed {line!r})")
+
+    def end(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()

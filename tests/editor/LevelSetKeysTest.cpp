@@ -11,9 +11,11 @@
 #include <QtTest>
 #include <map>
 #include <optional>
+#include <variant>
 
 #include "EditorFixtures.h"
 #include "EventLoopWatchdog.h"
+#include "LevelClipboard.h"
 
 using namespace editortest;
 
@@ -70,6 +72,18 @@ QByteArray LvlOutput(const QStringList& arguments, const QString& directory) {
   if (!lvl.waitForFinished(30000) || lvl.exitCode() != 0) return "(lvl failed)";
   return lvl.readAllStandardOutput();
 }
+
+// Clipboard contents that record each format whose data is read.
+class CountingMimeData : public QMimeData {
+ public:
+  mutable QStringList read;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    read.append(mimeType);
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
 
 // The window shown and active in a scratch folder that is the current one, a
 // gold cell painted at (20, 10) under the name Level001.
@@ -416,13 +430,18 @@ class LevelSetKeysTest : public WatchedTest {
   }
 
   // Ctrl+V: a level text becomes the level, one local file opens, anything else
-  // shows why in German and changes nothing.
+  // shows why in German and changes nothing. The data of one format at most is
+  // read: the copied files where they are offered, else the text, as UTF-8 where
+  // it is offered so.
   void paste_data() {
     QTest::addColumn<QByteArray>("text");    // null: none
+    QTest::addColumn<QByteArray>("utf8");    // the text offered as UTF-8 as well; null: not so
     QTest::addColumn<QStringList>("files");  // copied in a file manager, relative to the scratch folder
     QTest::addColumn<bool>("gnome");         // as GNOME's file managers copy them
+    QTest::addColumn<bool>("picture");       // a PNG picture offered beside
     QTest::addColumn<QString>("report");     // the box's text; "" for a paste that opens
     QTest::addColumn<QString>("name");       // Edit1 afterwards
+    QTest::addColumn<QStringList>("read");   // the formats whose data the paste reads
 
     const ExpectedGrid level = LevelWith(7, 7, 5);
     const QByteArray text = TextOf(level);
@@ -436,39 +455,60 @@ class LevelSetKeysTest : public WatchedTest {
     foreign.replace(1, 1, "\xc3\xbc");  // ü in the second cell
     QByteArray control = text;
     control[Columns + 1 + 2] = '\x01';  // row 2, third cell
+    const QByteArray no;
+    const QStringList plain{"text/plain"};
+    const QStringList uriList{"text/uri-list"};
+    QByteArray notUtf8 = text;
+    notUtf8[0] = '\xff';  // read as U+FFFD, whose first byte is no cell
     // clang-format off
-    QTest::newRow("level text") << text << none << false << "" << "Level001";
-    QTest::newRow("CRLF, last line open") << crlf.chopped(2) << none << false << "" << "Level001";
-    QTest::newRow("short") << text.left(qsizetype{39} * (Columns + 1)) << none << false
-                           << noLevel + "Zeile 40, Spalte 1: der Text endet nach 39 Zeilen; ein Level hat 40." << "Level001";
-    QTest::newRow("long") << text + text.left(Columns + 1) << none << false
-                          << noLevel + "Zeile 41, Spalte 1: der Text geht über 40 Zeilen hinaus; ein Level hat 40." << "Level001";
-    QTest::newRow("short line") << text.left(Columns - 1) + "\n" << none << false
-                                << noLevel + "Zeile 1, Spalte 68: die Zeile endet nach 67 Zellen; eine Zeile hat 68." << "Level001";
-    QTest::newRow("long line") << QByteArray(".") + text << none << false
-                               << noLevel + "Zeile 1, Spalte 69: die Zeile geht über 68 Zellen hinaus; eine Zeile hat 68." << "Level001";
-    QTest::newRow("tab") << tab << none << false << noLevel + "Zeile 1, Spalte 1: unerwartet: ein Tabulator" + cells << "Level001";
-    QTest::newRow("foreign letter") << foreign << none << false << noLevel + "Zeile 1, Spalte 2: unerwartet: das Zeichen 'ü'" + cells << "Level001";
-    QTest::newRow("control byte") << control << none << false << noLevel + "Zeile 2, Spalte 3: unerwartet: das Steuerzeichen 0x01" + cells << "Level001";
-    QTest::newRow("prose") << QByteArray("Hallo Welt") << none << false << noLevel + "Zeile 1, Spalte 1: unerwartet: das Zeichen 'H'" + cells << "Level001";
-    QTest::newRow("empty text") << QByteArray("") << none << false << noLevel + "Zeile 1, Spalte 1: der Text endet nach 0 Zeilen; ein Level hat 40." << "Level001";
-    QTest::newRow("no text") << QByteArray() << none << false << "Einfügen: die Zwischenablage enthält keinen Text." << "Level001";
-    QTest::newRow("a level file") << QByteArray() << QStringList{"Level009.lvl"} << false << "" << "%1/Level009";
-    QTest::newRow("a level file from GNOME") << QByteArray() << QStringList{"Level009.lvl"} << true << "" << "%1/Level009";
-    QTest::newRow("a file and its path as text") << QByteArray("Level009.lvl") << QStringList{"Level009.lvl"} << false << "" << "%1/Level009";
-    QTest::newRow("two files") << QByteArray() << QStringList{"Level009.lvl", "Level010.lvl"} << false
-                               << "Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden." << "Level001";
-    QTest::newRow("a file that is no level") << QByteArray() << QStringList{"short.lvl"} << false
-                                             << "Versuch hinter dem Dateiende zu lesen.\n%1/short.lvl: 100 Bytes; ein Level hat 10880." << "Level001";
+    QTest::newRow("level text") << text << no << none << false << false << "" << "Level001" << plain;
+    QTest::newRow("level text and a picture") << text << no << none << false << true << "" << "Level001" << plain;
+    QTest::newRow("CRLF, last line open") << crlf.chopped(2) << no << none << false << false << "" << "Level001" << plain;
+    QTest::newRow("short") << text.left(qsizetype{39} * (Columns + 1)) << no << none << false << false
+                           << noLevel + "Zeile 40, Spalte 1: der Text endet nach 39 Zeilen; ein Level hat 40." << "Level001" << plain;
+    QTest::newRow("long") << text + text.left(Columns + 1) << no << none << false << false
+                          << noLevel + "Zeile 41, Spalte 1: der Text geht über 40 Zeilen hinaus; ein Level hat 40." << "Level001" << plain;
+    QTest::newRow("short line") << text.left(Columns - 1) + "\n" << no << none << false << false
+                                << noLevel + "Zeile 1, Spalte 68: die Zeile endet nach 67 Zellen; eine Zeile hat 68." << "Level001" << plain;
+    QTest::newRow("long line") << QByteArray(".") + text << no << none << false << false
+                               << noLevel + "Zeile 1, Spalte 69: die Zeile geht über 68 Zellen hinaus; eine Zeile hat 68." << "Level001" << plain;
+    QTest::newRow("tab") << tab << no << none << false << false << noLevel + "Zeile 1, Spalte 1: unerwartet: ein Tabulator" + cells << "Level001" << plain;
+    QTest::newRow("foreign letter") << foreign << no << none << false << false << noLevel + "Zeile 1, Spalte 2: unerwartet: das Zeichen 'ü'" + cells << "Level001" << plain;
+    QTest::newRow("control byte") << control << no << none << false << false << noLevel + "Zeile 2, Spalte 3: unerwartet: das Steuerzeichen 0x01" + cells << "Level001" << plain;
+    QTest::newRow("prose") << QByteArray("Hallo Welt") << no << none << false << false << noLevel + "Zeile 1, Spalte 1: unerwartet: das Zeichen 'H'" + cells << "Level001" << plain;
+    QTest::newRow("empty text") << QByteArray("") << no << none << false << false << noLevel + "Zeile 1, Spalte 1: der Text endet nach 0 Zeilen; ein Level hat 40." << "Level001" << plain;
+    QTest::newRow("UTF-8 level, other plain text") << QByteArray("Hallo Welt") << text << none << false << false << "" << "Level001"
+                                                   << QStringList{"text/plain;charset=utf-8"};
+    QTest::newRow("UTF-8 text, a byte that is none") << text << notUtf8 << none << false << false
+                                                     << noLevel + "Zeile 1, Spalte 1: unerwartet: das Byte 0xef" + cells << "Level001"
+                                                     << QStringList{"text/plain;charset=utf-8"};
+    QTest::newRow("no text") << no << no << none << false << true << "Einfügen: die Zwischenablage enthält keinen Text." << "Level001" << none;
+    QTest::newRow("empty clipboard") << no << no << none << false << false << "Einfügen: die Zwischenablage enthält keinen Text." << "Level001" << none;
+    QTest::newRow("a level file") << no << no << QStringList{"Level009.lvl"} << false << false << "" << "%1/Level009" << uriList;
+    QTest::newRow("a level file from GNOME") << no << no << QStringList{"Level009.lvl"} << true << false << "" << "%1/Level009"
+                                             << QStringList{"x-special/gnome-copied-files"};
+    QTest::newRow("a file and its path as text") << QByteArray("Level009.lvl") << no << QStringList{"Level009.lvl"} << false << false
+                                                 << "" << "%1/Level009" << uriList;
+    QTest::newRow("GNOME's list of no file") << no << no << none << true << false
+                                             << "Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden." << "Level001"
+                                             << QStringList{"x-special/gnome-copied-files"};
+    QTest::newRow("two files") << no << no << QStringList{"Level009.lvl", "Level010.lvl"} << false << false
+                               << "Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden." << "Level001" << uriList;
+    QTest::newRow("a file that is no level") << no << no << QStringList{"short.lvl"} << false << false
+                                             << "Versuch hinter dem Dateiende zu lesen.\n%1/short.lvl: 100 Bytes; ein Level hat 10880." << "Level001"
+                                             << uriList;
     // clang-format on
   }
 
   void paste() {
     QFETCH(QByteArray, text);
+    QFETCH(QByteArray, utf8);
     QFETCH(QStringList, files);
     QFETCH(bool, gnome);
+    QFETCH(bool, picture);
     QFETCH(QString, report);
     QFETCH(QString, name);
+    QFETCH(QStringList, read);
 
     SetWindow w;
     QVERIFY(w.Ready());
@@ -477,13 +517,16 @@ class LevelSetKeysTest : public WatchedTest {
     QVERIFY(w.Write(QStringLiteral("Level010.lvl"), level.FileBytes()));
     QVERIFY(w.Write(QStringLiteral("short.lvl"), QByteArray(100, '\0')));
 
-    auto* data = new QMimeData;
+    auto* data = new CountingMimeData;
     if (!text.isNull()) data->setText(QString::fromUtf8(text));
-    if (text.isNull() && files.isEmpty()) data->setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG"));
+    if (!utf8.isNull()) data->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    if (picture) data->setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG"));
     QList<QUrl> urls;
     for (const QString& file : files) urls.append(QUrl::fromLocalFile(w.Path(file)));
     if (gnome) {
-      data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + urls.front().toEncoded());
+      QByteArray list = "copy";
+      for (const QUrl& url : urls) list += '\n' + url.toEncoded();
+      data->setData(QStringLiteral("x-special/gnome-copied-files"), list);
     } else if (!urls.isEmpty()) {
       data->setUrls(urls);
     }
@@ -491,6 +534,7 @@ class LevelSetKeysTest : public WatchedTest {
 
     MessageBoxWatcher watcher;
     w.Key(w.image, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(data->read, read);
     QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
     const auto inScratch = [&](const QString& text) {
       return text.contains(QStringLiteral("%1")) ? text.arg(w.directory.path()) : text;
@@ -505,6 +549,49 @@ class LevelSetKeysTest : public WatchedTest {
     QCOMPARE(watcher.seen.size(), 0);
     QVERIFY(SameLevel(CurrentLevel(), level));
     QVERIFY(w.UndoneToPainted());
+  }
+
+  // A clipboard that names no format is asked no more; whether a program holds it
+  // all the same tells an owner that did not answer from an empty clipboard. That
+  // question is not asked of a clipboard that names its formats.
+  void pasteWithoutFormats_data() {
+    QTest::addColumn<bool>("text");       // a level text offered
+    QTest::addColumn<bool>("owner");      // a program holds the clipboard
+    QTest::addColumn<QString>("report");  // what the paste throws; "" for the level
+    QTest::addColumn<int>("asked");       // times the owner question was asked
+    // clang-format off
+    QTest::newRow("nothing, no owner") << false << false << "Einfügen: die Zwischenablage enthält keinen Text" << 1;
+    QTest::newRow("nothing, an owner") << false << true << "Einfügen: die Zwischenablage antwortet nicht" << 1;
+    QTest::newRow("a level text, an owner") << true << true << "" << 0;
+    // clang-format on
+  }
+
+  void pasteWithoutFormats() {
+    QFETCH(bool, text);
+    QFETCH(bool, owner);
+    QFETCH(QString, report);
+    QFETCH(int, asked);
+    const ExpectedGrid level = LevelWith(7, 7, 5);
+    CountingMimeData data;
+    if (text) data.setText(QString::fromUtf8(TextOf(level)));
+    int questions = 0;
+    const auto hasOwner = [&] {
+      ++questions;
+      return owner;
+    };
+    QString thrown;
+    try {
+      const PastedLevel pasted = ReadPastedLevel(&data, hasOwner);
+      const auto* grid = std::get_if<LevelGrid>(&pasted);
+      QVERIFY(grid);
+      QCOMPARE(grid->Get({7, 7}), 5);
+      QCOMPARE(grid->Get({8, 7}), 0);
+    } catch (const EPasteFailure& failure) {
+      thrown = QString::fromUtf8(failure.what());
+    }
+    QCOMPARE(thrown, report);
+    QCOMPARE(questions, asked);
+    QCOMPARE(data.read, text ? QStringList{"text/plain"} : QStringList{});
   }
 
   // Shift+H mirrors left to right, Shift+V top to bottom, each one step; twice

@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QMetaObject>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "EndSignals.h"
 #include "InformationOptions.h"
 #include "OpenArguments.h"
 #include "PlatformStartGuard.h"
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
 
   leveleditor::TForm1 window;
   leveleditor::Form1 = &window;
+  // While the window lives and the event loop has not ended, SIGTERM, SIGHUP and
+  // SIGINT close it as its close button does (a signal before the loop runs waits
+  // for it); before and after, they take their default actions.
+  std::optional<leveleditor::EndSignals> endSignals(std::in_place, window);
   // The level is opened before the window shows, so that its first frame holds it;
   // a file that failed is reported once the event loop runs, over the window.
   std::exception_ptr openFailure;
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
   }
   // Ends with 0 when "Ende" is clicked or the window is closed.
   const int status = leveleditor::TApplication::exec();
+  endSignals.reset();
   leveleditor::EndNowOnWayland(status);
   return status;
 }

@@ -35,10 +35,18 @@ std::vector<std::string> KeptLevelFoldersOfEnvironment() {
                           EnvironmentValue("XDG_RUNTIME_DIR"));
 }
 
-std::string KeptLevelsNotice(std::size_t count, const std::string& folder) {
-  if (count == 0) return {};
-  const std::string levels = count == 1 ? "1 unsaved level is" : std::to_string(count) + " unsaved levels are";
-  return "leveleditor: " + levels + " kept in '" + folder + "'; Ctrl+Shift+T in the editor reopens the newest\n";
+std::string KeptLevelsNotice(const std::vector<std::pair<std::string, std::size_t>>& counts) {
+  std::size_t total = 0;
+  std::string where;
+  for (const auto& [folder, count] : counts) {
+    total += count;
+    if (!where.empty()) where += " and ";
+    where += (counts.size() > 1 ? std::to_string(count) + " in '" : "'") + folder + "'";
+  }
+  if (total == 0) return {};
+  const std::string levels = total == 1 ? "1 unsaved level is" : std::to_string(total) + " unsaved levels are";
+  return "leveleditor: " + levels + " kept" + (counts.size() > 1 ? ", " : " in ") + where +
+         "; Ctrl+Shift+T in the editor reopens the newest\n";
 }
 
 void LevelKeeper::SetKeepInterval(std::chrono::milliseconds interval) { keepInterval = interval; }
@@ -95,7 +103,9 @@ void LevelKeeper::Write() {
     return;
   }
   KeptLevel kept = Describe();
-  if (document.kept == kept) return;
+  // Kept already, unless that keep failed: then it is tried again.
+  const std::optional<KeepOutcome> last = worker_->LastOutcome(current_);
+  if (document.kept == kept && !(last && !last->Kept())) return;
   worker_->Keep(current_, kept);
   document.kept = std::move(kept);
 }
@@ -106,7 +116,10 @@ void LevelKeeper::Changed() {
   timer_.start(std::max(keepInterval - since, std::chrono::milliseconds(0)));
 }
 
-void LevelKeeper::KeepNow() { Write(); }
+void LevelKeeper::KeepNow() {
+  Write();
+  (void)worker_->WaitDone(FinishBound);
+}
 
 void LevelKeeper::SetAsideCurrent() {
   Write();
@@ -194,7 +207,7 @@ void LevelKeeper::Adopt(int document, const KeptLevel& kept, LevelOrigin origin)
 
 void LevelKeeper::ReportWaiting() {
   worker_->Run([](KeptLevelStore& store) {
-    const std::string notice = KeptLevelsNotice(store.CountAvailable(), store.Folders().front());
+    const std::string notice = KeptLevelsNotice(store.CountAvailableByFolder());
     if (!notice.empty()) (void)std::fputs(notice.c_str(), stderr);
   });
 }

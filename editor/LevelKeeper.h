@@ -32,9 +32,10 @@ namespace leveleditor {
 // The folders of kept levels of this process's environment (KeptLevelFolders).
 std::vector<std::string> KeptLevelFoldersOfEnvironment();
 
-// The line a start writes to standard error where `count` kept levels wait:
-// how many, where, and the key that reopens them; empty where none wait.
-std::string KeptLevelsNotice(std::size_t count, const std::string& folder);
+// The line a start writes to standard error where kept levels wait, given their
+// count in each folder that holds some: how many, where, and the key that reopens
+// them; empty where none wait.
+std::string KeptLevelsNotice(const std::vector<std::pair<std::string, std::size_t>>& counts);
 
 // The file a level belongs to and what the editor knows of it.
 struct LevelOrigin {
@@ -81,7 +82,8 @@ class LevelKeeper : public QObject {
   // The level or its name changed: it is kept within a keep interval of the last
   // keep. Cheap enough for every painted cell.
   void Changed();
-  // Keeps the level now, without waiting (a session that ends).
+  // Keeps the level now and waits up to two seconds for that (a session that
+  // ends), reporting nothing.
   void KeepNow();
   // Keeps the level now and waits up to two seconds for every keep to end: the
   // program is about to end. Returns what is wrong where an unsaved level could

@@ -235,11 +235,21 @@ std::optional<KeptLevel> KeptLevelStore::TakeNewest(int key) {
 
 std::size_t KeptLevelStore::CountAvailable() const {
   std::size_t available = 0;
+  for (const auto& [folder, count] : CountAvailableByFolder()) available += count;
+  return available;
+}
+
+std::vector<std::pair<std::string, std::size_t>> KeptLevelStore::CountAvailableByFolder() const {
+  std::vector<std::size_t> counts(folders_.size());
   for (const Found& found : Scan()) {
     if (heldBefore_.contains({found.folder, found.name})) continue;
-    if (TryHold(found.folder, found.name).Valid() && Read(found.folder, found.name)) ++available;
+    if (TryHold(found.folder, found.name).Valid() && Read(found.folder, found.name)) ++counts[found.folder];
   }
-  return available;
+  std::vector<std::pair<std::string, std::size_t>> byFolder;
+  for (std::size_t folder = 0; folder < folders_.size(); ++folder) {
+    if (counts[folder] > 0) byFolder.emplace_back(folders_[folder], counts[folder]);
+  }
+  return byFolder;
 }
 
 }  // namespace leveleditor

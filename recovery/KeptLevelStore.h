@@ -75,6 +75,8 @@ class KeptLevelStore {
 
   // How many kept levels another editor could take now.
   std::size_t CountAvailable() const;
+  // The same by folder, in the order of Folders(), leaving out folders with none.
+  std::vector<std::pair<std::string, std::size_t>> CountAvailableByFolder() const;
 
  private:
   struct Slot {

@@ -77,6 +77,33 @@ class KeptLevelsAndSavesTest : public WatchedTest {
   void init() { LevelKeeper::SetKeepInterval(std::chrono::milliseconds(20)); }
   void cleanup() { LevelKeeper::SetKeepInterval(std::chrono::milliseconds(1000)); }
 
+  // The line on standard error at a start names every folder that holds levels.
+  void noticeNamesEachFolder_data() {
+    QTest::addColumn<int>("inState");
+    QTest::addColumn<int>("inFallback");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("none") << 0 << 0 << QString();
+    QTest::newRow("one") << 1 << 0
+                         << "leveleditor: 1 unsaved level is kept in '/s'; Ctrl+Shift+T in the editor reopens the "
+                            "newest\n";
+    QTest::newRow("fallback only") << 0 << 3
+                                   << "leveleditor: 3 unsaved levels are kept in '/t'; Ctrl+Shift+T in the editor "
+                                      "reopens the newest\n";
+    QTest::newRow("both") << 2 << 1
+                          << "leveleditor: 3 unsaved levels are kept, 2 in '/s' and 1 in '/t'; Ctrl+Shift+T in the "
+                             "editor reopens the newest\n";
+  }
+
+  void noticeNamesEachFolder() {
+    QFETCH(int, inState);
+    QFETCH(int, inFallback);
+    QFETCH(QString, notice);
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    if (inState > 0) counts.emplace_back("/s", inState);
+    if (inFallback > 0) counts.emplace_back("/t", inFallback);
+    QCOMPARE(QString::fromStdString(KeptLevelsNotice(counts)), notice);
+  }
+
   // A level left by a crash, reopened, undone and replaced by other painting:
   // both stay kept.
   void undoPastAReopenKeepsTheReopenedLevel() {

@@ -263,7 +263,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  bool ends = true;
+  // Stays false where MayEnd reported that the level could not be kept.
+  bool ends = false;
   TApplication::RunHandler([&] { ends = MayEnd(); });
   if (ends) {
     QWidget::closeEvent(event);

@@ -338,9 +338,16 @@ class KeptLevelsAndSavesTest : public WatchedTest {
     QVERIFY(w.edit->hasFocus());
   }
 
-  // Where no folder takes the level, "Ende" says where and why and the window
-  // stays; the next "Ende" ends it.
+  // Where no folder takes the level, "Ende" or closing the window says where and
+  // why and the window stays; the next "Ende" or close ends it.
+  void endTellsWhereNothingTakesTheLevel_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("Ende") << false;
+    QTest::newRow("closing the window") << true;
+  }
+
   void endTellsWhereNothingTakesTheLevel() {
+    QFETCH(bool, byClosing);
     Session session;
     QVERIFY(WriteAll(session.state.path() + QStringLiteral("/leveleditor"), "a file"));
     const QString blockedTemporary = session.temporary.filePath(QStringLiteral("file"));
@@ -350,16 +357,23 @@ class KeptLevelsAndSavesTest : public WatchedTest {
     PaintGold(w, 3, 3);
     MessageBoxWatcher watcher;
     int presses = 0;
-    QTimer::singleShot(0, &w.form, [&] {
-      QTest::mouseClick(w.end, Qt::LeftButton);
-      ++presses;
-      QTimer::singleShot(0, &w.form, [&] {
+    const auto end = [&] {
+      if (byClosing) {
+        w.form.close();
+      } else {
         QTest::mouseClick(w.end, Qt::LeftButton);
-        ++presses;
-      });
+      }
+      ++presses;
+    };
+    w.form.show();
+    QTimer::singleShot(0, &w.form, [&] {
+      end();
+      QCOMPARE(w.form.isVisible(), true);
+      QTimer::singleShot(0, &w.form, end);
     });
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(presses, 2);
+    QVERIFY(!w.form.isVisible() || !byClosing);
     QCOMPARE(watcher.seen.size(), 1);
     const QString text = watcher.seen.front().text;
     QVERIFY2(text.contains(session.state.path() + QStringLiteral("/leveleditor")), qPrintable(text));

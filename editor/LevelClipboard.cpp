@@ -79,6 +79,19 @@ QMimeData* LevelMimeData(const LevelGrid& grid) {
   return data;
 }
 
+QMimeData* RegionMimeData(const LevelRegion& region) {
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(ShowRegion(region)));
+  // The region's cells drawn at the grid's top-left corner, and only those pixels kept.
+  LevelGrid grid;
+  for (int row = 0; row < region.Height(); ++row) {
+    for (int column = 0; column < region.Width(); ++column) grid.Set({column, row}, region.At(column, row));
+  }
+  const QImage picture = RenderLevel(grid, 1).copy(0, 0, region.Width() * CellSize, region.Height() * CellSize);
+  data->setData(PngType, EncodePicture(picture, "png"));
+  return data;
+}
+
 PastedLevel ReadPastedLevel(const QMimeData* data, const std::function<bool()>& clipboardHasOwner) {
   // The one question for the list. On X11 a program that answers it names at
   // least the format TARGETS, which the ICCCM has every clipboard owner offer: an
@@ -109,6 +122,10 @@ PastedLevel ReadPastedLevel(const QMimeData* data, const std::function<bool()>& 
                                            std::min<std::size_t>(bytes.size(), LevelTextReadLimit));
   ParsedLevel parsed = ParseLevel(text);
   if (parsed.error) {
+    // Less than a level, but a rectangle of cells: a part to be placed.
+    if (std::optional<LevelRegion> region = ParseRegion(text); region && !region->IsWholeLevel()) {
+      return *std::move(region);
+    }
     throw EPasteFailure(QStringLiteral("Kein Level in der Zwischenablage\n") + DescribeTextError(*parsed.error, text));
   }
   return parsed.grid;

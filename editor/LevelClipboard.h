@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "LevelGrid.h"
+#include "LevelRegion.h"
 #include "LevelText.h"
 
 namespace leveleditor {
@@ -24,6 +25,9 @@ std::optional<std::string> OneLocalFile(const QMimeData* data);
 
 // What the clipboard offers when the level is copied: its text and its picture.
 QMimeData* LevelMimeData(const LevelGrid& grid);
+// The same for a part of a level: its text (ShowRegion) and its picture, the
+// squares of those cells as the level's picture draws them.
+QMimeData* RegionMimeData(const LevelRegion& region);
 
 // A paste that is no level: its text is the report, in German.
 class EPasteFailure : public std::runtime_error {
@@ -31,9 +35,11 @@ class EPasteFailure : public std::runtime_error {
   explicit EPasteFailure(const QString& report) : std::runtime_error(report.toStdString()) {}
 };
 
-// What a paste opens: a file, or a level given as text. Throws EPasteFailure where
-// `data` holds neither: copied files that are not one local file (several, a
-// remote one, none), no text, a text that is no level.
+// What a paste opens: a file, a level given as text, or a part of a level given
+// as text (a rectangle smaller than a level, ParseRegion). Throws EPasteFailure
+// where `data` holds none of these: copied files that are not one local file
+// (several, a remote one, none), no text, a text that is no level (the report
+// then says where it is none).
 //
 // The clipboard's owner is asked for its list of formats once, and for the data of
 // one format chosen from that list: copied files where it offers them, else its
@@ -41,7 +47,7 @@ class EPasteFailure : public std::runtime_error {
 // it did not get: asking for each format in turn would keep the window waiting for
 // each.) Where the list is empty, `clipboardHasOwner` tells whether a program holds
 // the clipboard all the same: one that did not answer, which is reported as that.
-using PastedLevel = std::variant<std::string, LevelGrid>;
+using PastedLevel = std::variant<std::string, LevelGrid, LevelRegion>;
 PastedLevel ReadPastedLevel(const QMimeData* data, const std::function<bool()>& clipboardHasOwner);
 
 // Whether a program holds the X11 clipboard (the CLIPBOARD selection), as the X

@@ -13,9 +13,9 @@
 namespace leveleditor {
 namespace {
 
-// The pixels of the cells flagged in one of `a` and `b` but not in the other: one
-// rectangle for each run of such cells in a row.
-QRegion DifferingCells(const CellFlags& a, const CellFlags& b) {
+// The pixels of the cells whose preview differs between `a` and `b`: one rectangle
+// for each run of such cells in a row.
+QRegion DifferingCells(const PreviewCells& a, const PreviewCells& b) {
   QRegion differing;
   for (int row = 0; row < GridRows; ++row) {
     for (int column = 0; column < GridColumns;) {
@@ -67,7 +67,7 @@ void TImage::paintEvent(QPaintEvent* event) {
     const QRect part = rect & picture;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
   }
-  if (!previewSquare_.isNull()) {
+  if (previewShown_) {
     // The preview's squares in the exposed part, row by row of the cells it touches.
     for (const QRect& rect : exposed) {
       const QRect part = rect & picture;
@@ -76,13 +76,24 @@ void TImage::paintEvent(QPaintEvent* event) {
       const Cell last = CellAtPoint(part.right(), part.bottom());
       for (int row = first.row; row <= std::min(last.row, GridRows - 1); ++row) {
         for (int column = first.column; column <= std::min(last.column, GridColumns - 1); ++column) {
-          if (!preview_[CellIndex({column, row})]) continue;
+          const std::optional<CellCode> code = preview_[CellIndex({column, row})];
+          if (!code) continue;
+          const QImage& squareImage = PreviewSquare(*code);
           const QPoint corner(column * CellSize, row * CellSize);
-          const QRect square(corner, previewSquare_.size());
-          painter.drawImage(square & part, previewSquare_, (square & part).translated(-corner));
+          const QRect square(corner, squareImage.size());
+          painter.drawImage(square & part, squareImage, (square & part).translated(-corner));
         }
       }
     }
+  }
+  // The selection: two magenta rings, unlike the cursor's and the mark's.
+  if (selection_ && exposed.intersects(FrameRegion(*selection_))) {
+    const QRect outer(selection_->left * CellSize - 2, selection_->top * CellSize - 2,
+                      selection_->Width() * CellSize + 4, selection_->Height() * CellSize + 4);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 0, 255), 1));
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    painter.drawRect(outer.adjusted(1, 1, -2, -2));
   }
   // The mark: a white ring around a dashed black one, unlike the cursor's.
   if (mark_ && exposed.intersects(CursorRect(*mark_))) {
@@ -107,33 +118,46 @@ void TImage::DrawRings(QPainter& painter, Cell cell, const QPen& outer, const QP
   painter.drawRect(ring.adjusted(1, 1, -2, -2));
 }
 
-void TImage::SetPreview(const std::vector<Cell>& cells, const ObjectKind& kind) {
-  // The kind's square, drawn as the picture draws it.
-  DrawingSurface square(QSize(CellSize, CellSize));
-  square.SetColours(kind.outline, kind.fill);
-  square.DrawCellSquare({0, 0});
-  CellFlags shown{};
-  for (const Cell cell : cells) {
-    if (IsInGrid(cell)) shown[CellIndex(cell)] = true;
+const QImage& TImage::PreviewSquare(CellCode code) {
+  for (std::size_t i = 0; i < previewSquareCount_; ++i) {
+    if (previewSquares_[i].first == code) return previewSquares_[i].second;
   }
-  if (square.Image() != previewSquare_) {
-    // Another kind: every square of the old preview and the new one changes.
-    const QRegion changed = DifferingCells(preview_, {}) + DifferingCells(shown, {});
-    previewSquare_ = square.Image();
-    preview_ = shown;
-    update(changed);
-    return;
+  const ObjectKind* kind = FindKindByCode(code);
+  const ObjectKind& colours = kind != nullptr ? *kind : ObjectKinds.back();  // no kind: white, as never drawn
+  DrawingSurface square(QSize(CellSize, CellSize));
+  square.SetColours(colours.outline, colours.fill);
+  square.DrawCellSquare({0, 0});
+  // Four kinds and one stand-in for every other code: an unknown code takes the
+  // last place over.
+  const std::size_t slot = std::min(previewSquareCount_, previewSquares_.size() - 1);
+  previewSquares_[slot] = {code, square.Image()};
+  previewSquareCount_ = slot + 1;
+  return previewSquares_[slot].second;
+}
+
+void TImage::SetPreview(const CellEdit& cells) {
+  if (cells.empty() && !previewShown_) return;
+  PreviewCells shown{};
+  for (const CellStore& store : cells) {
+    if (IsInGrid(store.cell)) shown[CellIndex(store.cell)] = store.code;
   }
   const QRegion changed = DifferingCells(preview_, shown);
   preview_ = shown;
+  previewShown_ = !cells.empty();
   update(changed);
 }
 
-void TImage::ClearPreview() {
-  if (previewSquare_.isNull()) return;
-  update(DifferingCells(preview_, {}));
-  preview_ = {};
-  previewSquare_ = QImage();
+QRegion TImage::FrameRegion(CellRect rect) {
+  const QRect outer(rect.left * CellSize - 2, rect.top * CellSize - 2, rect.Width() * CellSize + 4,
+                    rect.Height() * CellSize + 4);
+  return QRegion(outer).subtracted(QRegion(outer.adjusted(2, 2, -2, -2)));
+}
+
+void TImage::SetSelection(std::optional<CellRect> rect) {
+  if (rect == selection_) return;
+  if (selection_) update(FrameRegion(*selection_));
+  selection_ = rect;
+  if (selection_) update(FrameRegion(*selection_));
 }
 
 void TImage::SetMark(std::optional<Cell> cell) {
@@ -201,7 +225,8 @@ void TImage::focusOutEvent(QFocusEvent* event) {
 void TImage::keyPressEvent(QKeyEvent* event) {
   // The letters of the shapes count alone, not with Shift or Ctrl (Ctrl+O opens).
   const int key = event->key();
-  const bool shapeLetter = key == Qt::Key_F || key == Qt::Key_M || key == Qt::Key_R || key == Qt::Key_O;
+  const bool shapeLetter = key == Qt::Key_F || key == Qt::Key_M || key == Qt::Key_R || key == Qt::Key_O ||
+                           key == Qt::Key_A || key == Qt::Key_E || key == Qt::Key_Delete;
   if (shapeLetter && (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
     QWidget::keyPressEvent(event);
     return;
@@ -222,6 +247,9 @@ void TImage::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_M:
     case Qt::Key_R:
     case Qt::Key_O:
+    case Qt::Key_A:
+    case Qt::Key_E:
+    case Qt::Key_Delete:
       // The keys of the cursor show it; a modifier alone (the Ctrl of Ctrl+Z) does not.
       SetKeyboardInUse(true);
       emit KeyDown(event->key(), event->modifiers());

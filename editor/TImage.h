@@ -1,6 +1,7 @@
 #pragma once
-// The drawing area of the editor window: shows the level's picture and reports the
-// mouse over it.
+// The drawing area of the editor window: shows the level's picture with what lies
+// over it on screen only (a tool's preview, the selection, the mark, the cell
+// cursor), and reports the pointer and the keys of the level.
 
 #include <QImage>
 #include <QWidget>
@@ -9,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "CellRect.h"
 #include "DrawingSurface.h"
 #include "GridGeometry.h"
+#include "LevelDocument.h"
 #include "ObjectKind.h"
 
 class QPainter;
@@ -18,8 +21,9 @@ class QPen;
 
 namespace leveleditor {
 
-// One flag for each cell of the grid, by CellIndex.
-using CellFlags = std::array<bool, CellCount>;
+// What a tool's preview shows at each cell of the grid, by CellIndex: the code
+// whose square it shows, or nothing.
+using PreviewCells = std::array<std::optional<CellCode>, CellCount>;
 
 class TImage : public QWidget {
   Q_OBJECT
@@ -43,10 +47,17 @@ class TImage : public QWidget {
   // Tells assistive technology that a cell's kind changed.
   void AnnounceCellChanged(Cell cell);
 
-  // A shape shown over the picture as it will be painted, never drawn into it:
-  // `cells` as squares of `kind`. Repaints only the squares whose preview changed.
-  void SetPreview(const std::vector<Cell>& cells, const ObjectKind& kind);
-  void ClearPreview();
+  // Cells shown over the picture as a tool will store them, never drawn into it:
+  // each as the square of its code's kind (white for a code no kind has), a later
+  // one of the same cell over an earlier one. Repaints only the squares whose
+  // preview changed; an empty preview shows none.
+  void SetPreview(const CellEdit& cells);
+  void ClearPreview() { SetPreview({}); }
+  // The selected rectangle, framed over the picture; none when empty.
+  void SetSelection(std::optional<CellRect> rect);
+  // Whether moves with no button held are reported too (while a pasted region
+  // follows the pointer).
+  void SetReportsHover(bool on) { setMouseTracking(on); }
   // The corner of a rectangle marked from the keyboard, shown as rings of its own
   // over the picture; none when empty.
   void SetMark(std::optional<Cell> cell);
@@ -56,15 +67,16 @@ class TImage : public QWidget {
   // `buttons` is every button held after the press, `modifiers` the keys held
   // with it; x and y are relative to the area's top-left pixel.
   void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
-  // The pointer moved while a button was held. During a drag the platform keeps
+  // The pointer moved while a button was held (or with none held, while hover is
+  // reported: SetReportsHover). During a drag the platform keeps
   // reporting moves here after the pointer has left the area, so x and y can lie
   // beyond it on any side.
   void MouseMove(Qt::MouseButtons buttons, int x, int y);
   // A button went up; `buttons` is what is still held.
   void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y);
   // A key that moves the cursor or paints went down (arrows, Home, End, Page Up,
-  // Page Down, Space, Return, Enter, and F, M, R, O and Escape for shapes); `key`
-  // is a Qt::Key.
+  // Page Down, Space, Return, Enter; F, M, R, O for shapes, A and E for the
+  // selection and the replacement, Delete, Escape); `key` is a Qt::Key.
   void KeyDown(int key, Qt::KeyboardModifiers modifiers);
   // A key went up.
   void KeyUp(int key, Qt::KeyboardModifiers modifiers);
@@ -83,6 +95,11 @@ class TImage : public QWidget {
  private:
   // The pixels the cursor covers around a cell: two rings just outside its square.
   static QRect CursorRect(Cell cell);
+  // The pixels of the selection's frame: two rings, the outer one just outside
+  // the rectangle's squares.
+  static QRegion FrameRegion(CellRect rect);
+  // The square a preview shows for a code, drawn as the picture draws it.
+  const QImage& PreviewSquare(CellCode code);
   // Draws two rings around a cell, `outer` around `inner`.
   static void DrawRings(QPainter& painter, Cell cell, const QPen& outer, const QPen& inner);
   void AnnounceCursor();
@@ -92,10 +109,12 @@ class TImage : public QWidget {
   void SetKeyboardInUse(bool inUse);
 
   std::unique_ptr<DrawingSurface> surface_;
-  // The cells of the shape shown over the picture, and the square each is shown as (drawn once with the picture's own
-  // square drawing).
-  CellFlags preview_{};
-  QImage previewSquare_;
+  // The cells of the preview, and the squares they are shown as, each drawn once.
+  PreviewCells preview_{};
+  bool previewShown_ = false;
+  std::array<std::pair<CellCode, QImage>, ObjectKinds.size() + 1> previewSquares_{};
+  std::size_t previewSquareCount_ = 0;
+  std::optional<CellRect> selection_;
   std::optional<Cell> mark_;
   Cell cursor_{1, 1};
   // Set by a key of the cursor, cleared by a press of the mouse: as browsers show

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,11 +26,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "BrushTool.h"
+#include "CellEdits.h"
 #include "CellLine.h"
+#include "ChooseTool.h"
 #include "DrawingSurface.h"
 #include "EditorAccessibility.h"
 #include "EditorFailures.h"
 #include "FileVersion.h"
+#include "FloatingPasteTool.h"
 #include "HelpWindow.h"
 #include "IoError.h"
 #include "LevelClipboard.h"
@@ -127,6 +132,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     kindButtons_[i] = findChild<QRadioButton*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     if (!kindButtons_[i]) throw std::logic_error("the window has no radio button " + std::string(name));
     connect(kindButtons_[i], &QRadioButton::toggled, this, &TForm1::UpdateKindTabStop);
+    // A kind chosen during a gesture applies to the rest of it.
+    connect(kindButtons_[i], &QRadioButton::toggled, this, [this](bool checked) {
+      if (!checked) return;
+      if (tool_) tool_->ChooseKind(CheckedKind());
+      if (keyStroke_) keyStroke_->ChooseKind(CheckedKind());
+      TApplication::RunHandler([this] { ShowTool(false); });
+    });
   }
   UpdateKindTabStop();
 
@@ -142,6 +154,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   keeper_ = new LevelKeeper(
       KeptLevelFoldersOfEnvironment(), [this] { return LevelName(); }, AbsoluteLevelFile, this);
   connect(ui_->Edit1, &QLineEdit::textEdited, keeper_, &LevelKeeper::Changed);
+  document_.SetCellsObserver([this](std::span<const Cell> cells) { ShowStoredCells(cells); });
+  // Kept at the same pace in the middle of a stroke as after it.
+  document_.SetChangeObserver([this] { keeper_->Changed(); });
   ui_->Edit1->installEventFilter(this);
   // A session that ends (a logout) keeps the unsaved level as a close does.
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -199,6 +214,8 @@ void TForm1::BindLevelSetKeys() {
   bind(QKeySequence(Qt::CTRL | Qt::Key_PageDown), false, [this] { StepThroughSet(SetDirection::Next); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false, [this] { StepThroughSet(SetDirection::Previous); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_C), true, [this] { CopyLevel(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_X), true, [this] { CutSelection(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_A), true, [this] { SelectAll(); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_V), true, [this] { PasteLevel(); });
   bind(QKeySequence(Qt::SHIFT | Qt::Key_H), true, [this] { MirrorLevel(true); });
   bind(QKeySequence(Qt::SHIFT | Qt::Key_V), true, [this] { MirrorLevel(false); });
@@ -330,7 +347,7 @@ std::exception_ptr TForm1::OpenAtStart(const std::string& file) {
     }
   }
   // The level the editor starts with is where undo stops.
-  history_ = EditHistory();
+  document_.History() = EditHistory();
   return failure;
 }
 
@@ -371,7 +388,7 @@ void TForm1::StepEnded() { keeper_->Changed(); }
 
 void TForm1::Undo() {
   EndKeyStroke();
-  const EditStep* step = history_.Undo();
+  const EditStep* step = document_.TakeUndo();
   if (step) ApplyStep(*step, false);
   StepEnded();
   AnnounceStep(step, QStringLiteral("Rückgängig"));
@@ -379,7 +396,7 @@ void TForm1::Undo() {
 
 void TForm1::Redo() {
   EndKeyStroke();
-  const EditStep* step = history_.Redo();
+  const EditStep* step = document_.TakeRedo();
   if (step) ApplyStep(*step, true);
   StepEnded();
   AnnounceStep(step, QStringLiteral("Wiederholt"));
@@ -395,36 +412,23 @@ void TForm1::AnnounceStep(const EditStep* step, const QString& what) {
                                            : QStringLiteral("%1: %2 Zellen").arg(what).arg(cells));
 }
 
-QRect TForm1::RestoreCell(Cell cell, CellCode code) {
-  const ObjectKind* kind = FindKindByCode(code);
-  const ObjectKind& colours = kind != nullptr ? *kind : ObjectKinds.back();  // no kind: white, as never drawn
-  ui_->Image1->Canvas().SetColours(colours.outline, colours.fill);
-  return DrawAndStore(cell, code);
-}
-
-void TForm1::ReplaceLevel(const LevelGrid& grid) {
-  QRect drawn;
-  grid.ForEachCell([&](Cell cell, CellCode code) {
-    const CellCode before = GetCell(cell.column, cell.row);
-    if (code == before) return;
-    history_.RecordCell(cell, before, code);
-    drawn |= RestoreCell(cell, code);
-  });
-  ui_->Image1->update(drawn);
-}
-
 void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
                                    std::optional<DocumentChange> document) {
   EndKeyStroke();
-  history_.BeginStep();
-  ReplaceLevel(grid);
+  CellEdit differing;
+  grid.ForEachCell([&](Cell cell, CellCode code) {
+    if (code != Level.Get(cell)) differing.push_back({cell, code});
+  });
+  EditHistory& history = document_.History();
+  history.BeginStep();
+  document_.ApplyInStep(differing);
   if (name) ChangeLevelName(*name);
-  if (document) history_.RecordDocument(document->before, document->after);
-  history_.EndStep();
+  if (document) history.RecordDocument(document->before, document->after);
+  history.EndStep();
 }
 
 void TForm1::ChangeLevelName(const std::string& name) {
-  history_.RecordName(LevelName(), name);
+  document_.History().RecordName(LevelName(), name);
   SetLevelName(name);
 }
 
@@ -442,15 +446,7 @@ std::string TForm1::LevelName() const {
 void TForm1::ApplyStep(const EditStep& step, bool forward) {
   // Back to the level itself, before its cells come back.
   if (step.document) keeper_->SwitchTo(forward ? step.document->after : step.document->before);
-  QRect drawn;
-  if (forward) {
-    for (const CellChange& change : step.changes) drawn |= RestoreCell(change.Where(), change.after);
-  } else {
-    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) {
-      drawn |= RestoreCell(change->Where(), change->before);
-    }
-  }
-  ui_->Image1->update(drawn);
+  document_.ApplyStepCells(step, forward);
   if (step.name) SetLevelName(forward ? step.name->after : step.name->before);
 }
 
@@ -464,66 +460,56 @@ void TForm1::FormCreate() {
   keeper_->SetOrigin({AbsoluteLevelFile(name), std::nullopt});
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons, Qt::KeyboardModifiers Shift, int X, int Y) {
-  // A press while a shape is dragged or cancelled belongs to that gesture.
-  if (gesture_ != Gesture::None) return;
-  const Cell cell = CellAtPoint(X, Y);
-  const bool shift = Shift & Qt::ShiftModifier;
-  const bool ctrl = Shift & Qt::ControlModifier;
-  if (Button == Qt::LeftButton && (shift || ctrl) && X >= 0 && Y >= 0 && IsInGrid(cell)) {
-    EndKeyStroke();
-    ui_->Image1->SetCursorCell(cell);
-    if (shift) {
-      gesture_ = ctrl ? Gesture::Outline : Gesture::Rectangle;
-      shapeFrom_ = shapeTo_ = cell;
-      ShowDraggedShape();
-    } else {
-      gesture_ = Gesture::Done;
-      PaintShape(FloodRegion(Level, cell));
-    }
+Pointer TForm1::PointerAt(Qt::MouseButton button, Qt::MouseButtons buttons, int X, int Y) {
+  return {CellAtPoint(X, Y), button == Qt::LeftButton, (buttons & Qt::LeftButton) != 0, buttons != Qt::NoButton};
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X,
+                             int Y) {
+  const Pointer pointer = PointerAt(Button, Buttons, X, Y);
+  // A press during a shape, a fill, a move or a floating paste belongs to it.
+  if (tool_ && !tool_->NewPressBeginsGesture()) {
+    tool_->Press(pointer);
+    ShowTool(tool_->Finished());
     return;
   }
-  // Any button paints; each press begins a new stroke, and a new step to undo.
   EndKeyStroke();
-  strokeCell_.reset();
-  ui_->Image1->SetCursorCell(CellAtPoint(X, Y));
-  history_.BeginStep();
-  PaintAt(X, Y);
+  ui_->Image1->SetCursorCell(pointer.cell);
+  ApplyKind();
+  // Each press begins a new gesture, and a new step to undo.
+  if (tool_) document_.EndStep();
+  tool_ = ChooseTool({pointer, X >= 0 && Y >= 0 && IsInGrid(pointer.cell), (Shift & Qt::ShiftModifier) != 0,
+                      (Shift & Qt::ControlModifier) != 0},
+                     Target(), CurrentCode);
+  tool_->Press(pointer);
+  ShowTool(false);
 }
 
 void TForm1::Image1MouseMove(Qt::MouseButtons Buttons, int X, int Y) {
-  if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) {
-    const Cell to = NearestGridCell(CellAtPoint(X, Y));
-    if (to == shapeTo_) return;
-    shapeTo_ = to;
-    ShowDraggedShape();
-    return;
-  }
-  if (gesture_ == Gesture::Done) return;
-  if (Buttons & Qt::LeftButton) PaintAt(X, Y);
+  if (!tool_ || (Buttons == Qt::NoButton && !tool_->HoverMoves())) return;
+  if (Buttons & Qt::LeftButton) ApplyKind();
+  tool_->Move(PointerAt(Qt::NoButton, Buttons, X, Y));
+  ShowTool(false);
 }
 
 void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y) {
-  if (gesture_ != Gesture::None) {
-    // The shape's release: a rectangle ends at the release's cell, or the grid's
-    // nearest to it, and is painted all at once.
-    if (Button != Qt::LeftButton) return;
-    if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) {
-      shapeTo_ = NearestGridCell(CellAtPoint(X, Y));
-      const std::vector<Cell> shape = DraggedShape();
-      ui_->Image1->ClearPreview();
-      PaintShape(shape);
+  if (!tool_) return;
+  ShowTool(tool_->Release(PointerAt(Button, Buttons, X, Y)));
+}
+
+void TForm1::ShowTool(bool over) {
+  TImage* image = ui_->Image1;
+  if (tool_) {
+    if (tool_->TakePreviewChange()) image->SetPreview(tool_->Preview());
+    const std::string spoken = tool_->TakeSpoken();
+    if (!spoken.empty()) AnnounceToScreenReaders(this, QString::fromStdString(spoken));
+    if (over || tool_->Finished()) {
+      image->ClearPreview();
+      image->SetReportsHover(false);
+      tool_.reset();
     }
-    gesture_ = Gesture::None;
-    return;
   }
-  // Paints nothing; once the left button is up, the stroke is over, and once every
-  // button is, so is the step.
-  if (!(Buttons & Qt::LeftButton)) strokeCell_.reset();
-  if (Buttons == Qt::NoButton) {
-    history_.EndStep();
-    StepEnded();
-  }
+  image->SetSelection(selection_);
 }
 
 void TForm1::BSpeichernClick() {
@@ -562,10 +548,30 @@ void TForm1::BEndeClick() {
 void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
   TImage* image = ui_->Image1;
   const Cell from = image->CursorCell();
+  // A pasted region that floats takes the arrows and Return.
+  if (tool_ && tool_->HoverMoves()) {
+    std::optional<GestureKey> gestureKey;
+    switch (Key) {
+      case Qt::Key_Left: gestureKey = GestureKey::Left; break;
+      case Qt::Key_Right: gestureKey = GestureKey::Right; break;
+      case Qt::Key_Up: gestureKey = GestureKey::Up; break;
+      case Qt::Key_Down: gestureKey = GestureKey::Down; break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space: gestureKey = GestureKey::Place; break;
+      default: break;
+    }
+    if (gestureKey && tool_->Key(*gestureKey)) {
+      ShowTool(false);
+      return;
+    }
+  }
   switch (Key) {
     case Qt::Key_Escape:
-      if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) {
-        CancelDraggedShape();
+      if (tool_ && tool_->Cancel()) {
+        ShowTool(false);
+      } else if (selection_) {
+        DropSelection();
       } else if (mark_) {
         mark_.reset();
         image->SetMark(std::nullopt);
@@ -578,28 +584,46 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
       image->SetMark(from);
       AnnounceToScreenReaders(this, QStringLiteral("Ecke: ") + AccessibleCellName(from));
       return;
-    case Qt::Key_R:
-    case Qt::Key_O:
-      if (!mark_) {
-        AnnounceToScreenReaders(this, QStringLiteral("Keine Ecke markiert; M markiert eine"));
+    case Qt::Key_A:
+      selection_ = CellRect::Between(mark_.value_or(from), from);
+      mark_.reset();
+      image->SetMark(std::nullopt);
+      image->SetSelection(selection_);
+      AnnounceToScreenReaders(this, QStringLiteral("Auswahl: ") + QString::fromStdString(DescribeRect(*selection_)));
+      return;
+    case Qt::Key_E: ReplaceKindAtCursor(); return;
+    case Qt::Key_Delete:
+      if (!selection_) {
+        AnnounceToScreenReaders(this, QStringLiteral("Keine Auswahl; A wählt aus"));
         return;
       }
-      {
+      EndKeyStroke();
+      AnnounceToScreenReaders(
+          this, QString::fromStdString(CellsOfKind(EmptyCode, document_.Apply(FillRect(*selection_, EmptyCode)))));
+      return;
+    case Qt::Key_R:
+    case Qt::Key_O:
+      if (mark_) {
         const Cell corner = *mark_;
         mark_.reset();
         image->SetMark(std::nullopt);
         PaintShape(Key == Qt::Key_R ? FilledRectangle(corner, from) : RectangleOutline(corner, from));
+      } else if (selection_) {
+        const Cell a = selection_->TopLeft();
+        const Cell b{selection_->right, selection_->bottom};
+        PaintShape(Key == Qt::Key_R ? FilledRectangle(a, b) : RectangleOutline(a, b));
+      } else {
+        AnnounceToScreenReaders(this, QStringLiteral("Keine Ecke markiert; M markiert eine"));
       }
       return;
     default: break;
   }
   if (Key == Qt::Key_Space || Key == Qt::Key_Return || Key == Qt::Key_Enter) {
     EndKeyStroke();
-    history_.BeginStep();
     ApplyKind();
-    PaintCell(from);
-    history_.EndStep();
-    StepEnded();
+    document_.BeginStep();
+    document_.Store(from, CurrentCode);
+    document_.EndStep();
     AnnounceToScreenReaders(this, AccessibleCellName(from));
     return;
   }
@@ -626,11 +650,10 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
   // would, then every cell on the way.
   ApplyKind();
   if (!keyStroke_) {
-    keyStroke_ = true;
-    history_.BeginStep();
-    PaintCell(from);
+    keyStroke_ = std::make_unique<BrushTool>(Target(), CurrentCode);
+    keyStroke_->Press({from});
   }
-  ForEachGridCellOnLine(from, to, [this](Cell onLine) { PaintCell(onLine); });
+  keyStroke_->PaintLine(from, to);
   image->SetCursorCell(to);
 }
 
@@ -640,9 +663,30 @@ void TForm1::Image1KeyUp(int Key, Qt::KeyboardModifiers) {
 
 void TForm1::EndKeyStroke() {
   if (!keyStroke_) return;
-  keyStroke_ = false;
-  history_.EndStep();
-  StepEnded();
+  keyStroke_->Release({});
+  keyStroke_.reset();
+}
+
+void TForm1::DropSelection() {
+  selection_.reset();
+  ui_->Image1->SetSelection(std::nullopt);
+  AnnounceToScreenReaders(this, QStringLiteral("Auswahl aufgehoben"));
+}
+
+void TForm1::SelectAll() {
+  selection_ = CellRect::WholeGrid();
+  ui_->Image1->SetSelection(selection_);
+  AnnounceToScreenReaders(this, QStringLiteral("Auswahl: ") + QString::fromStdString(DescribeRect(*selection_)));
+}
+
+void TForm1::ReplaceKindAtCursor() {
+  EndKeyStroke();
+  const CellCode from = Level.Get(ui_->Image1->CursorCell());
+  const CellCode to = CheckedKind();
+  const int changed = document_.Apply(ReplaceKind(Level, selection_.value_or(CellRect::WholeGrid()), from, to));
+  AnnounceToScreenReaders(this,
+                          QString::fromStdString(KindCaption(from) + " ersetzt durch " + KindCaption(to) + ": " +
+                                                 std::to_string(changed) + (changed == 1 ? " Zelle" : " Zellen")));
 }
 
 void TForm1::OpenLevelDialog() {
@@ -697,8 +741,26 @@ void TForm1::StepThroughSet(SetDirection direction) {
 }
 
 void TForm1::CopyLevel() {
+  if (selection_) {
+    QGuiApplication::clipboard()->setMimeData(RegionMimeData(LevelRegion::CopiedFrom(Level, *selection_)));
+    AnnounceToScreenReaders(this,
+                            QStringLiteral("Auswahl kopiert: ") + QString::fromStdString(DescribeRect(*selection_)));
+    return;
+  }
   QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level));
   AnnounceToScreenReaders(this, QStringLiteral("Level kopiert"));
+}
+
+void TForm1::CutSelection() {
+  if (!selection_) {
+    AnnounceToScreenReaders(this, QStringLiteral("Keine Auswahl; Strg+Ziehen oder A wählt aus"));
+    return;
+  }
+  EndKeyStroke();
+  QGuiApplication::clipboard()->setMimeData(RegionMimeData(LevelRegion::CopiedFrom(Level, *selection_)));
+  document_.Apply(FillRect(*selection_, EmptyCode));
+  AnnounceToScreenReaders(
+      this, QStringLiteral("Auswahl ausgeschnitten: ") + QString::fromStdString(DescribeRect(*selection_)));
 }
 
 void TForm1::PasteLevel() {
@@ -707,12 +769,43 @@ void TForm1::PasteLevel() {
     OpenLevelFile(*file);
     return;
   }
+  if (const LevelRegion* region = std::get_if<LevelRegion>(&pasted)) {
+    // At the pointer where it is over the grid, else at the cell cursor.
+    TImage* image = ui_->Image1;
+    const QPoint pointer = image->mapFromGlobal(QCursor::pos());
+    const bool overGrid =
+        image->underMouse() && pointer.x() >= 0 && pointer.y() >= 0 && IsInGrid(CellAtPoint(pointer.x(), pointer.y()));
+    FloatRegion(*region, overGrid ? CellAtPoint(pointer.x(), pointer.y()) : image->CursorCell());
+    return;
+  }
   ReplaceLevelInOneStep(std::get<LevelGrid>(pasted), std::nullopt);
   StepEnded();
   AnnounceToScreenReaders(this, QStringLiteral("Level eingefügt"));
 }
 
+void TForm1::FloatRegion(const LevelRegion& region, Cell at) {
+  EndKeyStroke();
+  // A gesture going on ends unfinished; its step, where it opened one, closes.
+  if (tool_) {
+    tool_->Cancel();
+    ShowTool(true);
+    document_.EndStep();
+  }
+  tool_ = std::make_unique<FloatingPasteTool>(Target(), region, at);
+  ui_->Image1->SetReportsHover(true);
+  // The keys that move and place it go to the level.
+  ui_->Image1->setFocus(Qt::ShortcutFocusReason);
+  ShowTool(false);
+}
+
 void TForm1::MirrorLevel(bool leftToRight) {
+  if (selection_) {
+    EndKeyStroke();
+    document_.Apply(MirrorRect(Level, *selection_, leftToRight));
+    AnnounceToScreenReaders(this, leftToRight ? QStringLiteral("Auswahl links und rechts gespiegelt")
+                                              : QStringLiteral("Auswahl oben und unten gespiegelt"));
+    return;
+  }
   ReplaceLevelInOneStep(leftToRight ? MirroredLeftRight(Level) : MirroredTopBottom(Level), std::nullopt);
   StepEnded();
   AnnounceToScreenReaders(
@@ -736,61 +829,37 @@ void TForm1::ApplyKind() {
   }
 }
 
-void TForm1::PaintAt(int X, int Y) {
-  const Cell cell = CellAtPoint(X, Y);
-  const Cell from = strokeCell_.value_or(cell);
-  strokeCell_ = cell;
-  ApplyKind();
-  // Only the stretch of the line over the grid is visited: a position outside the
-  // grid draws and stores nothing.
-  ForEachGridCellOnLine(from, cell, [this](Cell onLine) { PaintCell(onLine); });
+CellCode TForm1::CheckedKind() const {
+  for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
+    if (kindButtons_[i]->isChecked()) return ObjectKinds[i].code;
+  }
+  return CurrentCode;
 }
 
 void TForm1::PaintShape(const std::vector<Cell>& cells) {
   EndKeyStroke();
   ApplyKind();
-  DrawingSurface& canvas = ui_->Image1->Canvas();
+  const int changed = document_.Apply(PaintCells(cells, CurrentCode));
+  // One message for the whole shape.
+  AnnounceToScreenReaders(this, QString::fromStdString(CellsOfKind(CurrentCode, changed)));
+}
+
+void TForm1::ShowStoredCells(std::span<const Cell> cells) {
+  TImage* image = ui_->Image1;
+  DrawingSurface& canvas = image->Canvas();
   QRect drawn;
-  int changed = 0;
-  history_.BeginStep();
   for (const Cell cell : cells) {
-    const CellCode before = GetCell(cell.column, cell.row);
-    if (before == CurrentCode) continue;
-    history_.RecordCell(cell, before, CurrentCode);
+    const ObjectKind* kind = FindKindByCode(Level.Get(cell));
+    const ObjectKind& colours = kind != nullptr ? *kind : ObjectKinds.back();  // no kind: white, as never drawn
+    canvas.SetColours(colours.outline, colours.fill);
     drawn |= canvas.DrawCellSquare(cell);
-    SetCell(cell.column, cell.row, CurrentCode);
-    ++changed;
+    image->AnnounceCellChanged(cell);
   }
-  history_.EndStep();
-  ui_->Image1->update(drawn);
-  if (changed > 0) StepEnded();
-  // One message for the whole shape rather than one event for each of its cells.
-  const ObjectKind* kind = FindKindByCode(CurrentCode);
-  const QString caption =
-      kind ? QString::fromUtf8(kind->caption.data(), static_cast<qsizetype>(kind->caption.size())) : QString();
-  AnnounceToScreenReaders(this, changed == 1 ? QStringLiteral("%1: 1 Zelle").arg(caption)
-                                             : QStringLiteral("%1: %2 Zellen").arg(caption).arg(changed));
-}
-
-std::vector<Cell> TForm1::DraggedShape() const {
-  return gesture_ == Gesture::Outline ? RectangleOutline(shapeFrom_, shapeTo_) : FilledRectangle(shapeFrom_, shapeTo_);
-}
-
-void TForm1::ShowDraggedShape() {
-  for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
-    if (kindButtons_[i]->isChecked()) ui_->Image1->SetPreview(DraggedShape(), ObjectKinds[i]);
-  }
-}
-
-void TForm1::CancelDraggedShape() {
-  ui_->Image1->ClearPreview();
-  gesture_ = Gesture::Done;
-  AnnounceToScreenReaders(this, QStringLiteral("Abgebrochen"));
+  image->update(drawn);
 }
 
 void TForm1::ChooseKind(std::size_t index) {
   kindButtons_.at(index)->setChecked(true);
-  if (gesture_ == Gesture::Rectangle || gesture_ == Gesture::Outline) ShowDraggedShape();
   AnnounceToScreenReaders(this, kindButtons_.at(index)->text().remove(u'&') + QStringLiteral(" gewählt"));
 }
 
@@ -799,20 +868,6 @@ void TForm1::ShowHelp() {
   help_->show();
   help_->raise();
   help_->activateWindow();
-}
-
-void TForm1::PaintCell(Cell cell) {
-  history_.RecordCell(cell, GetCell(cell.column, cell.row), CurrentCode);
-  ui_->Image1->update(DrawAndStore(cell, CurrentCode));
-  // Kept at the same pace in the middle of a stroke as after it.
-  keeper_->Changed();
-}
-
-QRect TForm1::DrawAndStore(Cell cell, CellCode code) {
-  const QRect drawn = ui_->Image1->Canvas().DrawCellSquare(cell);
-  SetCell(cell.column, cell.row, code);
-  ui_->Image1->AnnounceCellChanged(cell);
-  return drawn;
 }
 
 }  // namespace leveleditor

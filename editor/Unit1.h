@@ -1,22 +1,29 @@
 #pragma once
 // The editor window: the drawing area, the choice of object kind, the level name
-// and the buttons to save and to end; painting the level with the mouse.
+// and the buttons to save and to end. It lays the window out and binds the keys;
+// the level's edits go through its document (LevelDocument) and its gestures
+// through one tool each (ChooseTool).
 
 #include <QWidget>
 #include <array>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "CellRect.h"
 #include "EditHistory.h"
 #include "FileVersion.h"
 #include "GridGeometry.h"
 #include "KeptLevel.h"
+#include "LevelDocument.h"
 #include "LevelGrid.h"
+#include "LevelRegion.h"
 #include "LevelSet.h"
 #include "ObjectKind.h"
+#include "Tool.h"
 
 class QDialog;
 class QRadioButton;
@@ -27,6 +34,7 @@ class TForm1;
 
 namespace leveleditor {
 
+class BrushTool;
 class LevelKeeper;
 
 class TForm1 : public QWidget {
@@ -78,14 +86,21 @@ class TForm1 : public QWidget {
   // level's own in its folder (NeighbourLevelFile); at either end nothing changes.
   // After a file that could not be opened, the next step goes on from that file.
   void StepThroughSet(SetDirection direction);
-  // Ctrl+C: the level onto the clipboard as text and picture (LevelMimeData).
+  // Ctrl+C: the selection's cells, or without one the level, onto the clipboard
+  // as text and picture (LevelMimeData, RegionMimeData).
   void CopyLevel();
+  // Ctrl+X: the selection's cells copied, then emptied as one step.
+  void CutSelection();
   // Ctrl+V: the clipboard's level text becomes the level, or its one local file
-  // opens as a drop does; anything else throws EPasteFailure and changes nothing,
-  // as does a clipboard whose owner does not answer (ReadPastedLevel).
+  // opens as a drop does; a region smaller than a level floats over the grid to
+  // be placed (FloatingPasteTool). Anything else throws EPasteFailure and changes
+  // nothing, as does a clipboard whose owner does not answer (ReadPastedLevel).
   void PasteLevel();
-  // Shift+H mirrors the level left to right, Shift+V top to bottom.
+  // Shift+H mirrors the level (or the selection's cells) left to right, Shift+V
+  // top to bottom.
   void MirrorLevel(bool leftToRight);
+  // Ctrl+A selects the whole level.
+  void SelectAll();
   // 1, 2, 3 and 4 check "Mauer", "Gold", "Schlange" and "leer".
   void ChooseKind(std::size_t index);
   // F1: the help window, made on first use and raised when open.
@@ -117,8 +132,10 @@ class TForm1 : public QWidget {
   // The keyboard on the drawing area: the arrows, Home, End, Page Up and Page Down
   // move the cell cursor, with Shift painting as a left-button drag does; Space and
   // Return paint the cursor's cell; F fills from it, M marks it as a corner, R and
-  // O paint the rectangle or its outline between the mark and the cursor, Escape
-  // cancels a shape being dragged or drops the mark.
+  // O paint the rectangle or its outline between the mark and the cursor (or of
+  // the selection), A selects, E replaces a kind, Delete empties the selection;
+  // Escape cancels a gesture, or drops the selection, or the mark. While a pasted
+  // region floats, the arrows move it and Return places it.
   void Image1KeyDown(int Key, Qt::KeyboardModifiers Shift);
   void Image1KeyUp(int Key, Qt::KeyboardModifiers Shift);
   void BSpeichernClick();
@@ -150,31 +167,26 @@ class TForm1 : public QWidget {
   void UpdateKindTabStop();
   // Sets the drawing colours and CurrentCode from the checked radio button.
   void ApplyKind();
-  // Paints the cell at a pixel position of the drawing area, and every cell on
-  // the line to it from the cell of the stroke's previous event.
-  void PaintAt(int X, int Y);
-  // Draws one cell of the grid in the current colours and stores CurrentCode.
-  void PaintCell(Cell cell);
-  // Paints `cells` with the checked kind as one step (none where nothing changes),
-  // drawing and storing only the cells that change, and tells screen readers how
-  // many did ("Gold: 120 Zellen").
+  // The code of the kind whose radio button is checked.
+  CellCode CheckedKind() const;
+  // Paints `cells` with the checked kind as one step (none where nothing changes)
+  // and tells screen readers how many changed ("Gold: 120 Zellen").
   void PaintShape(const std::vector<Cell>& cells);
-  // The cells of the rectangle being dragged or its outline, from its press to
-  // its latest position.
-  std::vector<Cell> DraggedShape() const;
-  // Shows the dragged shape over the picture in the checked kind.
-  void ShowDraggedShape();
-  // Ends a dragged shape without painting it.
-  void CancelDraggedShape();
-  // Draws a cell's square in the current colours, stores `code` into it and tells
-  // screen readers; returns the pixels drawn, for the caller to repaint.
-  QRect DrawAndStore(Cell cell, CellCode code);
-  // Stores a code into a cell and draws its square in its kind's colours, as if it
-  // had been painted; returns the pixels drawn. For undo, redo and opening.
-  QRect RestoreCell(Cell cell, CellCode code);
-  // Makes the grid and the picture those of `grid`, cell by cell, recording every
-  // change into the open step.
-  void ReplaceLevel(const LevelGrid& grid);
+  // Draws the squares of cells the document just stored and tells screen readers
+  // of each; the picture repaints what changed.
+  void ShowStoredCells(std::span<const Cell> cells);
+  // What the tools edit: the document and the selection.
+  EditTarget Target() { return {document_, selection_}; }
+  // A pointer event of the drawing area in cells.
+  static Pointer PointerAt(Qt::MouseButton button, Qt::MouseButtons buttons, int X, int Y);
+  // After each event of a tool: shows its preview and the selection, tells
+  // screen readers what it says, and lets the tool go once its gesture is `over`.
+  void ShowTool(bool over);
+  // Drops the selection, telling screen readers.
+  void DropSelection();
+  // E: every cell of the cursor cell's kind, in the selection or else the whole
+  // level, takes the checked kind (ReplaceKind) as one step.
+  void ReplaceKindAtCursor();
   // The same as a step of its own, with the level name `name` where one is given,
   // and the change of document where the level is another one.
   void ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
@@ -190,6 +202,8 @@ class TForm1 : public QWidget {
   void StepEnded();
   // Ends a keyboard stroke that is going on.
   void EndKeyStroke();
+  // A region floats over the grid at `at`, to be placed by the keys or the pointer.
+  void FloatRegion(const LevelRegion& region, Cell at);
   // Applies an undone or redone step to the grid, the picture and Edit1.
   void ApplyStep(const EditStep& step, bool forward);
   // Tells screen readers what an undo or redo did ("Rückgängig: 12 Zellen"), or
@@ -205,25 +219,20 @@ class TForm1 : public QWidget {
   int panelHeight_ = 0;
   // The radio buttons of ObjectKinds, in that order.
   std::array<QRadioButton*, ObjectKinds.size()> kindButtons_{};
-  // The cell of the current stroke's latest press or move; none between strokes.
-  std::optional<Cell> strokeCell_;
-  // What the left button's press began with a modifier held: a filled rectangle
-  // (Shift) or its outline (Ctrl+Shift) from `shapeFrom_` to `shapeTo_`, shown and
-  // painted at the release; a fill (Ctrl), done at the press; or a shape that
-  // Escape cancelled. Until the button is up, moves paint nothing else.
-  enum class Gesture { None, Rectangle, Outline, Done };
-  Gesture gesture_ = Gesture::None;
-  Cell shapeFrom_;
-  Cell shapeTo_;
+  // The level and its history of steps, for undo and redo.
+  LevelDocument document_{Level};
+  // The rectangle selected, which copies, cuts, moves and mirrors act on.
+  std::optional<CellRect> selection_;
+  // The tool of the gesture going on: from a press until its gesture is over, or
+  // from a paste until the region is placed or dropped.
+  std::unique_ptr<Tool> tool_;
   // The corner marked with M, for R and O.
   std::optional<Cell> mark_;
   // The help window, once F1 made it.
   QDialog* help_ = nullptr;
-  // Strokes and opened levels, for undo and redo.
-  EditHistory history_;
-  // Whether a Shift+arrow stroke of the keyboard is going on: it is one step, and
-  // ends when Shift is let go.
-  bool keyStroke_ = false;
+  // A Shift+arrow stroke of the keyboard going on: it is one step, and ends when
+  // Shift is let go.
+  std::unique_ptr<BrushTool> keyStroke_;
   // The bytes of the level name last set by the program (an opened file's name
   // need be no valid UTF-8, which Edit1 cannot show exactly).
   std::string levelName_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "ObjectKind.h"
 
@@ -112,6 +113,45 @@ ParsedLevel ParseLevel(std::span<const std::uint8_t> text) {
     return fail(GridRows, 0, "text goes on past " + std::to_string(GridRows) + rowsExpected, TextFault::TextGoesOn);
   }
   return parsed;
+}
+
+std::string ShowRegion(const LevelRegion& region) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(region.Height()) * static_cast<std::size_t>(region.Width() + 1));
+  for (int row = 0; row < region.Height(); ++row) {
+    for (int column = 0; column < region.Width(); ++column) {
+      text += CellCharacter(region.At(column, row)).value_or('?');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::optional<LevelRegion> ParseRegion(std::span<const std::uint8_t> text) {
+  // The lines, each without its line end.
+  std::vector<std::span<const std::uint8_t>> lines;
+  std::size_t start = 0;
+  for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    if (text[offset] != '\n') continue;
+    std::size_t end = offset;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.push_back(text.subspan(start, end - start));
+    start = offset + 1;
+  }
+  if (start < text.size()) lines.push_back(text.subspan(start));
+  if (lines.empty() || lines.size() > static_cast<std::size_t>(GridRows)) return std::nullopt;
+  const std::size_t width = lines.front().size();
+  if (width == 0 || width > static_cast<std::size_t>(GridColumns)) return std::nullopt;
+  LevelRegion region(static_cast<int>(width), static_cast<int>(lines.size()), EmptyCode);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (lines[row].size() != width) return std::nullopt;
+    for (std::size_t column = 0; column < width; ++column) {
+      const std::optional<CellCode> code = CodeOfCharacter(lines[row][column]);
+      if (!code) return std::nullopt;
+      region.Set(static_cast<int>(column), static_cast<int>(row), *code);
+    }
+  }
+  return region;
 }
 
 }  // namespace leveleditor

@@ -11,6 +11,7 @@
 
 #include "GridGeometry.h"
 #include "LevelGrid.h"
+#include "LevelRegion.h"
 
 namespace leveleditor {
 
@@ -57,5 +58,14 @@ struct ParsedLevel {
 // go without. Anything else, a wrong character, a line of another length, another
 // number of lines, is an error at the first place where the text goes wrong.
 ParsedLevel ParseLevel(std::span<const std::uint8_t> text);
+
+// A part of a level as text: one line of the region's width for each of its rows,
+// in the characters of ShowLevel.
+std::string ShowRegion(const LevelRegion& region);
+
+// A text that is a rectangle of cells, 1 x 1 up to a whole level: lines of one
+// length, each ended with "\n" or "\r\n" (the last may go without), made of the
+// characters of ShowLevel. Nothing for any other text.
+std::optional<LevelRegion> ParseRegion(std::span<const std::uint8_t> text);
 
 }  // namespace leveleditor

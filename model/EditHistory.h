@@ -69,6 +69,8 @@ class EditHistory {
 
   bool CanUndo() const { return !done_.empty() || (open_ && !open_->Empty()); }
   bool CanRedo() const { return !undone_.empty(); }
+  // Whether a step is open and has changed something so far.
+  bool OpenStepChanged() const { return open_ && !open_->Empty(); }
 
   // The bytes the history holds on the heap, for measuring its cost.
   std::size_t HeapBytes() const;

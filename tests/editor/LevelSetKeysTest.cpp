@@ -447,6 +447,7 @@ class LevelSetKeysTest : public WatchedTest {
     const QByteArray text = TextOf(level);
     const QByteArray crlf = TextOf(level, "\r\n");
     const QString noLevel = QStringLiteral("Kein Level in der Zwischenablage\n");
+    const QString floats = QStringLiteral("(floats)");
     const QString cells = QStringLiteral("; eine Zelle ist eines von # $ S .");
     const QStringList none;
     QByteArray tab = text;
@@ -464,12 +465,15 @@ class LevelSetKeysTest : public WatchedTest {
     QTest::newRow("level text") << text << no << none << false << false << "" << "Level001" << plain;
     QTest::newRow("level text and a picture") << text << no << none << false << true << "" << "Level001" << plain;
     QTest::newRow("CRLF, last line open") << crlf.chopped(2) << no << none << false << false << "" << "Level001" << plain;
+    // Rectangles of cells smaller than a level are parts of one: they float, to be placed.
     QTest::newRow("short") << text.left(qsizetype{39} * (Columns + 1)) << no << none << false << false
-                           << noLevel + "Zeile 40, Spalte 1: der Text endet nach 39 Zeilen; ein Level hat 40." << "Level001" << plain;
+                           << floats << "Level001" << plain;
     QTest::newRow("long") << text + text.left(Columns + 1) << no << none << false << false
                           << noLevel + "Zeile 41, Spalte 1: der Text geht über 40 Zeilen hinaus; ein Level hat 40." << "Level001" << plain;
     QTest::newRow("short line") << text.left(Columns - 1) + "\n" << no << none << false << false
-                                << noLevel + "Zeile 1, Spalte 68: die Zeile endet nach 67 Zellen; eine Zeile hat 68." << "Level001" << plain;
+                                << floats << "Level001" << plain;
+    QTest::newRow("lines of two lengths") << QByteArray("##\n###\n") << no << none << false << false
+                                          << noLevel + "Zeile 1, Spalte 3: die Zeile endet nach 2 Zellen; eine Zeile hat 68." << "Level001" << plain;
     QTest::newRow("long line") << QByteArray(".") + text << no << none << false << false
                                << noLevel + "Zeile 1, Spalte 69: die Zeile geht über 68 Zellen hinaus; eine Zeile hat 68." << "Level001" << plain;
     QTest::newRow("tab") << tab << no << none << false << false << noLevel + "Zeile 1, Spalte 1: unerwartet: ein Tabulator" + cells << "Level001" << plain;
@@ -540,6 +544,18 @@ class LevelSetKeysTest : public WatchedTest {
       return text.contains(QStringLiteral("%1")) ? text.arg(w.directory.path()) : text;
     };
     QCOMPARE(w.edit->text(), inScratch(name));
+    if (report == QStringLiteral("(floats)")) {
+      // Shown over the level, stored nowhere until placed; Escape drops it.
+      QCOMPARE(watcher.seen.size(), 0);
+      QVERIFY(SameLevel(CurrentLevel(), w.painted));
+      QVERIFY(w.image->grab().toImage().convertToFormat(QImage::Format_RGB32) !=
+              w.image->Picture()->Image().convertToFormat(QImage::Format_RGB32));
+      w.Key(w.image, Qt::Key_Escape, Qt::NoModifier);
+      QVERIFY(SameLevel(CurrentLevel(), w.painted));
+      QCOMPARE(w.image->grab().toImage().convertToFormat(QImage::Format_RGB32),
+               w.image->Picture()->Image().convertToFormat(QImage::Format_RGB32));
+      return;
+    }
     if (!report.isEmpty()) {
       QCOMPARE(watcher.seen.size(), 1);
       QCOMPARE(watcher.seen.front().text, inScratch(report));

@@ -134,7 +134,6 @@ class ShapesTest : public WatchedTest {
     QTest::newRow("fill the room's walls") << fill << 1 << Centre({20, 12}) << Centre({20, 12}) << false;
     QTest::newRow("fill the border ring") << fill << 3 << Centre({0, 0}) << Centre({0, 0}) << false;
     QTest::newRow("fill with the same kind") << fill << 3 << Centre({5, 30}) << Centre({5, 30}) << false;
-    QTest::newRow("fill, then a drag") << fill << 1 << Centre({24, 12}) << Centre({2, 2}) << false;
     QTest::newRow("Escape during a rectangle") << rect << 1 << Centre({3, 3}) << Centre({20, 20}) << true;
     QTest::newRow("Escape during an outline") << outline << 1 << Centre({3, 3}) << Centre({20, 20}) << true;
     // clang-format on
@@ -169,7 +168,8 @@ class ShapesTest : public WatchedTest {
     w.Move(to);
     if (gesture != QStringLiteral("fill")) QVERIFY(SameLevel(CurrentLevel(), w.level));  // nothing before the release
     if (escape) QTest::keyClick(w.image, Qt::Key_Escape);
-    w.Move(to + QPoint(30, 10));
+    // A shape goes on beyond its cell; a Ctrl+press that left its cell would select.
+    if (gesture != QStringLiteral("fill")) w.Move(to + QPoint(30, 10));
     w.Release(Qt::LeftButton, to);
 
     QCOMPARE(expected.DifferenceFromLevel(), QString());

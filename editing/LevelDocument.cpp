@@ -1,0 +1,62 @@
+#include "LevelDocument.h"
+
+namespace leveleditor {
+
+void LevelDocument::Store(Cell cell, CellCode code) {
+  if (!IsInGrid(cell)) return;
+  history_.RecordCell(cell, grid_.Get(cell), code);
+  grid_.Set(cell, code);
+  Notify(std::span<const Cell>(&cell, 1));
+  if (changeObserver_) changeObserver_();
+}
+
+void LevelDocument::EndStep() {
+  const bool changed = history_.OpenStepChanged();
+  history_.EndStep();
+  if (changed && changeObserver_) changeObserver_();
+}
+
+int LevelDocument::ApplyInStep(const CellEdit& edit) {
+  std::vector<Cell> stored;
+  for (const CellStore& store : edit) {
+    if (!IsInGrid(store.cell)) continue;
+    const CellCode before = grid_.Get(store.cell);
+    if (before == store.code) continue;
+    history_.RecordCell(store.cell, before, store.code);
+    grid_.Set(store.cell, store.code);
+    stored.push_back(store.cell);
+  }
+  if (!stored.empty()) Notify(stored);
+  return static_cast<int>(stored.size());
+}
+
+int LevelDocument::Apply(const CellEdit& edit) {
+  history_.BeginStep();
+  const int changed = ApplyInStep(edit);
+  history_.EndStep();
+  if (changed > 0 && changeObserver_) changeObserver_();
+  return changed;
+}
+
+void LevelDocument::ApplyStepCells(const EditStep& step, bool forward) {
+  std::vector<Cell> stored;
+  stored.reserve(step.changes.size());
+  if (forward) {
+    for (const CellChange& change : step.changes) {
+      grid_.Set(change.Where(), change.after);
+      stored.push_back(change.Where());
+    }
+  } else {
+    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change) {
+      grid_.Set(change->Where(), change->before);
+      stored.push_back(change->Where());
+    }
+  }
+  if (!stored.empty()) Notify(stored);
+}
+
+void LevelDocument::Notify(std::span<const Cell> cells) const {
+  if (cellsObserver_) cellsObserver_(cells);
+}
+
+}  // namespace leveleditor

@@ -1,0 +1,72 @@
+#pragma once
+// The level being edited as a document: its grid and the history of the steps
+// that changed it. Every change of a cell goes through here as part of a step, and
+// whoever shows or keeps the level (the canvas, screen readers, the keeper of
+// unsaved levels) learns of each changed cell and of each step that ended.
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "EditHistory.h"
+#include "GridGeometry.h"
+#include "LevelGrid.h"
+
+namespace leveleditor {
+
+// One cell to be given a code.
+struct CellStore {
+  Cell cell;
+  CellCode code = 0;
+  friend bool operator==(const CellStore&, const CellStore&) = default;
+};
+using CellEdit = std::vector<CellStore>;
+
+class LevelDocument {
+ public:
+  // Edits `grid`, which outlives the document (the editor's is the program-wide
+  // level; a test's may be its own).
+  explicit LevelDocument(LevelGrid& grid) : grid_(grid) {}
+
+  const LevelGrid& Grid() const { return grid_; }
+  EditHistory& History() { return history_; }
+
+  // Called with the cells whose codes were just stored (also where a code stayed
+  // the same, for a cell painted again), in the order stored: the grid already
+  // holds them.
+  using CellsObserver = std::function<void(std::span<const Cell> cells)>;
+  void SetCellsObserver(CellsObserver observer) { cellsObserver_ = std::move(observer); }
+  // Called when a step that changed cells has ended, and on every stored cell of a
+  // step still going on (a stroke is kept while it goes on).
+  void SetChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
+
+  // A step made of many stores, as a stroke: opened, stored into, ended.
+  void BeginStep() { history_.BeginStep(); }
+  void Store(Cell cell, CellCode code);
+  void EndStep();
+
+  // The cells of `edit` as one step of their own: stores only cells whose code
+  // changes. Returns how many did.
+  int Apply(const CellEdit& edit);
+  // The same inside the step that is open, for a step that changes more than
+  // cells (a level opened changes its name too).
+  int ApplyInStep(const CellEdit& edit);
+
+  // Takes the latest step off the history for undo (or the latest undone one for
+  // redo) without touching the grid; null where there is none. The caller then
+  // puts back what else the step changed and calls ApplyStepCells.
+  const EditStep* TakeUndo() { return history_.Undo(); }
+  const EditStep* TakeRedo() { return history_.Redo(); }
+  // Stores the cells of a step taken by TakeUndo (forward false) or TakeRedo.
+  void ApplyStepCells(const EditStep& step, bool forward);
+
+ private:
+  void Notify(std::span<const Cell> cells) const;
+
+  LevelGrid& grid_;
+  EditHistory history_;
+  CellsObserver cellsObserver_;
+  std::function<void()> changeObserver_;
+};
+
+}  // namespace leveleditor

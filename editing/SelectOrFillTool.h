@@ -1,0 +1,32 @@
+#pragma once
+// Ctrl with the left button: a press released in its own cell fills the region of
+// same-kind cells around it (a flood fill); a drag to another cell selects the
+// rectangle between the two, shown as a frame while dragged.
+
+#include "Tool.h"
+
+namespace leveleditor {
+
+class SelectOrFillTool : public Tool {
+ public:
+  SelectOrFillTool(EditTarget target, CellCode kind) : target_(target), kind_(kind) {}
+
+  void Press(const Pointer& pointer) override;
+  void Move(const Pointer& pointer) override;
+  bool Release(const Pointer& pointer) override;
+  bool Cancel() override;
+  void ChooseKind(CellCode kind) override { kind_ = kind; }
+
+ private:
+  EditTarget target_;
+  CellCode kind_;
+  // The selection before the gesture, which Escape brings back.
+  std::optional<CellRect> before_;
+  Cell from_;
+  Cell to_;
+  bool pressed_ = false;
+  bool selecting_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace leveleditor

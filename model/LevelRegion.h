@@ -1,0 +1,40 @@
+#pragma once
+// A rectangular part of a level, cut loose from its place: what a selection copies
+// and what a paste of less than a level floats over the grid before it is placed.
+
+#include <vector>
+
+#include "CellRect.h"
+#include "GridGeometry.h"
+#include "LevelGrid.h"
+
+namespace leveleditor {
+
+class LevelRegion {
+ public:
+  LevelRegion() = default;
+  // A region of `width` x `height` cells (each at least 1, at most the grid's), all
+  // holding `code`.
+  LevelRegion(int width, int height, CellCode code);
+
+  // The cells of `rect` (inside the grid) as they are in `grid`.
+  static LevelRegion CopiedFrom(const LevelGrid& grid, CellRect rect);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A cell of the region, counted from its own top-left corner; in range.
+  CellCode At(int column, int row) const { return codes_[static_cast<std::size_t>(row * width_ + column)]; }
+  void Set(int column, int row, CellCode code) { codes_[static_cast<std::size_t>(row * width_ + column)] = code; }
+
+  // Whether it covers the whole grid, as a whole level does.
+  bool IsWholeLevel() const { return width_ == GridColumns && height_ == GridRows; }
+
+  friend bool operator==(const LevelRegion&, const LevelRegion&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<CellCode> codes_;  // row by row
+};
+
+}  // namespace leveleditor

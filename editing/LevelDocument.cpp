@@ -1,5 +1,8 @@
 #include "LevelDocument.h"
 
+#include <array>
+#include <optional>
+
 namespace leveleditor {
 
 void LevelDocument::Store(Cell cell, CellCode code) {
@@ -17,17 +20,26 @@ void LevelDocument::EndStep() {
 }
 
 int LevelDocument::ApplyInStep(const CellEdit& edit) {
+  // Each cell's code before the edit, where the edit stores into it.
+  std::array<std::optional<CellCode>, CellCount> before{};
   std::vector<Cell> stored;
   for (const CellStore& store : edit) {
     if (!IsInGrid(store.cell)) continue;
-    const CellCode before = grid_.Get(store.cell);
-    if (before == store.code) continue;
-    history_.RecordCell(store.cell, before, store.code);
+    const CellCode now = grid_.Get(store.cell);
+    if (now == store.code) continue;
+    std::optional<CellCode>& first = before[static_cast<std::size_t>(CellIndex(store.cell))];
+    if (!first) first = now;
+    history_.RecordCell(store.cell, now, store.code);
     grid_.Set(store.cell, store.code);
     stored.push_back(store.cell);
   }
-  if (!stored.empty()) Notify(stored);
-  return static_cast<int>(stored.size());
+  if (stored.empty()) return 0;
+  Notify(stored);
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] && *before[i] != grid_.Get(CellAtIndex(static_cast<int>(i)))) ++changed;
+  }
+  return changed;
 }
 
 int LevelDocument::Apply(const CellEdit& edit) {

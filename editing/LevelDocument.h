@@ -45,8 +45,9 @@ class LevelDocument {
   void Store(Cell cell, CellCode code);
   void EndStep();
 
-  // The cells of `edit` as one step of their own: stores only cells whose code
-  // changes. Returns how many did.
+  // The cells of `edit` as one step of their own, a later store of a cell over an
+  // earlier one: stores only where a code changes. Returns how many cells end
+  // with another code than before.
   int Apply(const CellEdit& edit);
   // The same inside the step that is open, for a step that changes more than
   // cells (a level opened changes its name too).

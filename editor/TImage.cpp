@@ -86,10 +86,11 @@ void TImage::paintEvent(QPaintEvent* event) {
       }
     }
   }
-  // The selection: two magenta rings, unlike the cursor's and the mark's.
+  // The selection: two magenta rings, unlike the cursor's and the mark's: one
+  // just outside its squares and one over their outer pixels, which shows also
+  // where the selection reaches the edge of the area.
   if (selection_ && exposed.intersects(FrameRegion(*selection_))) {
-    const QRect outer(selection_->left * CellSize - 2, selection_->top * CellSize - 2,
-                      selection_->Width() * CellSize + 4, selection_->Height() * CellSize + 4);
+    const QRect outer = FrameRect(*selection_);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(255, 0, 255), 1));
     painter.drawRect(outer.adjusted(0, 0, -1, -1));
@@ -147,9 +148,13 @@ void TImage::SetPreview(const CellEdit& cells) {
   update(changed);
 }
 
+QRect TImage::FrameRect(CellRect rect) {
+  return QRect(rect.left * CellSize - 1, rect.top * CellSize - 1, rect.Width() * CellSize + 2,
+               rect.Height() * CellSize + 2);
+}
+
 QRegion TImage::FrameRegion(CellRect rect) {
-  const QRect outer(rect.left * CellSize - 2, rect.top * CellSize - 2, rect.Width() * CellSize + 4,
-                    rect.Height() * CellSize + 4);
+  const QRect outer = FrameRect(rect);
   return QRegion(outer).subtracted(QRegion(outer.adjusted(2, 2, -2, -2)));
 }
 

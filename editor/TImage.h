@@ -96,8 +96,9 @@ class TImage : public QWidget {
   // The pixels the cursor covers around a cell: two rings just outside its square.
   static QRect CursorRect(Cell cell);
   // The pixels of the selection's frame: two rings, the outer one just outside
-  // the rectangle's squares.
+  // the rectangle's squares, and the rectangle both lie in.
   static QRegion FrameRegion(CellRect rect);
+  static QRect FrameRect(CellRect rect);
   // The square a preview shows for a code, drawn as the picture draws it.
   const QImage& PreviewSquare(CellCode code);
   // Draws two rings around a cell, `outer` around `inner`.

@@ -685,6 +685,7 @@ int RunNothingLostTests(int argc, char** argv);
 int RunKeptLevelsAndSavesTests(int argc, char** argv);
 int RunLevelSetKeysTests(int argc, char** argv);
 int RunShapesTests(int argc, char** argv);
+int RunSelectionTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // Unsaved levels the windows keep go to a folder of this run's own.
@@ -710,6 +711,7 @@ int main(int argc, char** argv) {
   status |= RunKeptLevelsAndSavesTests(argc, argv);
   status |= RunLevelSetKeysTests(argc, argv);
   status |= RunShapesTests(argc, argv);
+  status |= RunSelectionTests(argc, argv);
   return status;
 }
 

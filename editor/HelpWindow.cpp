@@ -39,6 +39,20 @@ const Topic Topics[] = {
         {"Esc", "hebt die Ecke auf"},
         {"Umschalt+H, Umschalt+V", "spiegeln den Level links und rechts, oben und unten"},
     }},
+    {"Auswahl", {
+        {"Strg+Ziehen", "wählt das Rechteck zwischen zwei Zellen aus (Strg+Klick in einer Zelle füllt)"},
+        {"A", "wählt das Rechteck von der Ecke bis zum Zellcursor aus, ohne Ecke die Zelle am Zellcursor"},
+        {"Strg+A", "wählt den ganzen Level aus"},
+        {"Ziehen in der Auswahl", "verschiebt ihre Zellen; zurück bleiben leere Zellen"},
+        {"Strg+C, Strg+X", "kopieren die Auswahl als Text und Bild; Strg+X leert sie danach"},
+        {"Entf", "leert die Zellen der Auswahl"},
+        {"Umschalt+H, Umschalt+V", "spiegeln nur die Auswahl"},
+        {"R, O", "ohne Ecke: füllen die Auswahl mit der gewählten Art oder malen ihren Rahmen"},
+        {"E", "ersetzt die Art der Zelle am Zellcursor überall (in der Auswahl nur dort) durch die gewählte"},
+        {"Esc", "hebt die Auswahl auf"},
+        {"Strg+V eines Ausschnitts", "lässt ihn über dem Level schweben: Pfeiltasten oder Zeiger bewegen ihn, "
+                                     "Eingabe oder Klick setzen ihn, Esc verwirft ihn"},
+    }},
     {"Rückgängig", {
         {"Strg+Z", "nimmt den letzten Schritt zurück (im Namensfeld zuerst das Tippen)"},
         {"Strg+Umschalt+Z, Strg+Y", "stellen ihn wieder her"},

@@ -2,6 +2,7 @@
 // A rectangular part of a level, cut loose from its place: what a selection copies
 // and what a paste of less than a level floats over the grid before it is placed.
 
+#include <cstddef>
 #include <vector>
 
 #include "CellRect.h"
@@ -23,8 +24,8 @@ class LevelRegion {
   int Width() const { return width_; }
   int Height() const { return height_; }
   // A cell of the region, counted from its own top-left corner; in range.
-  CellCode At(int column, int row) const { return codes_[static_cast<std::size_t>(row * width_ + column)]; }
-  void Set(int column, int row, CellCode code) { codes_[static_cast<std::size_t>(row * width_ + column)] = code; }
+  CellCode At(int column, int row) const { return codes_[Index(column, row)]; }
+  void Set(int column, int row, CellCode code) { codes_[Index(column, row)] = code; }
 
   // Whether it covers the whole grid, as a whole level does.
   bool IsWholeLevel() const { return width_ == GridColumns && height_ == GridRows; }
@@ -32,6 +33,10 @@ class LevelRegion {
   friend bool operator==(const LevelRegion&, const LevelRegion&) = default;
 
  private:
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column);
+  }
+
   int width_ = 0;
   int height_ = 0;
   std::vector<CellCode> codes_;  // row by row

@@ -129,6 +129,42 @@ inline ExpectedGrid CurrentLevel() {
   return grid;
 }
 
+// A rectangle of cells, both corners included.
+struct Rect {
+  int left, top, right, bottom;
+  bool Contains(int c, int r) const { return c >= left && c <= right && r >= top && r <= bottom; }
+};
+
+inline void Mirror(ExpectedGrid& grid, Rect rect, bool leftToRight) {
+  const ExpectedGrid before = grid;
+  for (int c = rect.left; c <= rect.right; ++c) {
+    for (int r = rect.top; r <= rect.bottom; ++r) {
+      grid(c, r) = leftToRight ? before.at(rect.left + rect.right - c, r) : before.at(c, rect.top + rect.bottom - r);
+    }
+  }
+}
+
+inline void FillRect(ExpectedGrid& grid, Rect rect, int code, bool outline) {
+  for (int c = rect.left; c <= rect.right; ++c) {
+    for (int r = rect.top; r <= rect.bottom; ++r) {
+      if (!outline || c == rect.left || c == rect.right || r == rect.top || r == rect.bottom) grid(c, r) = code;
+    }
+  }
+}
+
+// The cells of `rect` moved by (dc, dr): the place left empty, the cells put down
+// where they lie on the grid.
+inline void MoveRect(ExpectedGrid& grid, Rect rect, int dc, int dr) {
+  const ExpectedGrid before = grid;
+  FillRect(grid, rect, 0, false);
+  for (int c = rect.left; c <= rect.right; ++c) {
+    for (int r = rect.top; r <= rect.bottom; ++r) {
+      const int tc = c + dc, tr = r + dr;
+      if (tc >= 0 && tc < Columns && tr >= 0 && tr < Rows) grid(tc, tr) = before.at(c, r);
+    }
+  }
+}
+
 inline QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");

@@ -24,15 +24,6 @@ struct At {
 
 QPoint Centre(At cell) { return {cell.column * 10 + 5, cell.row * 10 + 5}; }
 
-// A rectangle of cells, both corners included.
-struct Rect {
-  int left, top, right, bottom;
-  static Rect Between(At a, At b) {
-    return {std::min(a.column, b.column), std::min(a.row, b.row), std::max(a.column, b.column), std::max(a.row, b.row)};
-  }
-  bool Contains(int c, int r) const { return c >= left && c <= right && r >= top && r <= bottom; }
-};
-
 // A level with something in most cells, so that a move or a mirror shows: the
 // codes follow a fixed pattern, with the ring of walls.
 ExpectedGrid PatternLevel() {
@@ -128,36 +119,6 @@ QString FrameMismatch(const QImage& shown, Rect rect) {
     }
   }
   return {};
-}
-
-void Mirror(ExpectedGrid& grid, Rect rect, bool leftToRight) {
-  const ExpectedGrid before = grid;
-  for (int c = rect.left; c <= rect.right; ++c) {
-    for (int r = rect.top; r <= rect.bottom; ++r) {
-      grid(c, r) = leftToRight ? before.at(rect.left + rect.right - c, r) : before.at(c, rect.top + rect.bottom - r);
-    }
-  }
-}
-
-void FillRect(ExpectedGrid& grid, Rect rect, int code, bool outline) {
-  for (int c = rect.left; c <= rect.right; ++c) {
-    for (int r = rect.top; r <= rect.bottom; ++r) {
-      if (!outline || c == rect.left || c == rect.right || r == rect.top || r == rect.bottom) grid(c, r) = code;
-    }
-  }
-}
-
-// The cells of `rect` moved by (dc, dr): the place left empty, the cells put down
-// where they lie on the grid.
-void MoveRect(ExpectedGrid& grid, Rect rect, int dc, int dr) {
-  const ExpectedGrid before = grid;
-  FillRect(grid, rect, 0, false);
-  for (int c = rect.left; c <= rect.right; ++c) {
-    for (int r = rect.top; r <= rect.bottom; ++r) {
-      const int tc = c + dc, tr = r + dr;
-      if (tc >= 0 && tc < Columns && tr >= 0 && tr < Rows) grid(tc, tr) = before.at(c, r);
-    }
-  }
 }
 
 // Checks the grid against the model, the picture against the grid, and that one

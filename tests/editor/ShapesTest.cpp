@@ -373,12 +373,31 @@ class ShapesTest : public WatchedTest {
       auto* text = help->findChild<QTextBrowser*>();
       QVERIFY(text);
       const QString shown = text->toPlainText();
-      for (const char* heading : {"Malen", "Formen", "Rückgängig", "Öffnen", "Speichern"}) {
+      for (const char* heading : {"Malen", "Formen", "Auswahl", "Rückgängig", "Öffnen", "Speichern"}) {
         QVERIFY2(shown.contains(QString::fromUtf8(heading)), heading);
       }
-      for (const char* key : {"Umschalt+Ziehen", "Strg+Umschalt+Ziehen", "Strg+Klick", "Strg+Z", "Strg+Y",
-                              "Strg+Umschalt+T", "Strg+O", "Strg+N", "Strg+Bild ab", "Strg+S", "Strg+C", "Umschalt+H",
-                              "Pfeiltasten", "Leertaste", "1, 2, 3, 4", "F1"}) {
+      for (const char* key : {"Umschalt+Ziehen",
+                              "Strg+Umschalt+Ziehen",
+                              "Strg+Klick",
+                              "Strg+Z",
+                              "Strg+Y",
+                              "Strg+Umschalt+T",
+                              "Strg+O",
+                              "Strg+N",
+                              "Strg+Bild ab",
+                              "Strg+S",
+                              "Strg+C",
+                              "Umschalt+H",
+                              "Pfeiltasten",
+                              "Leertaste",
+                              "1, 2, 3, 4",
+                              "F1",
+                              "Strg+Ziehen",
+                              "Strg+A",
+                              "Strg+X",
+                              "Entf",
+                              "Ziehen in der Auswahl",
+                              "Strg+V eines Ausschnitts"}) {
         QVERIFY2(shown.contains(QString::fromUtf8(key)), key);
       }
       QTest::keyClick(help, Qt::Key_Escape);
@@ -391,9 +410,9 @@ class ShapesTest : public WatchedTest {
     }
   }
 
-  // Seeded random gestures, keys and undos against a model of the grid and of the
-  // undo history: after every action the grid is the model's, the picture a fresh
-  // drawing of it, and the screen shows no preview.
+  // Seeded random gestures, keys and undos against a model of the grid, of the
+  // undo history and of the selection: after every action the grid is the
+  // model's, the picture a fresh drawing of it, and the screen shows no preview.
   void randomSession() {
     ShapeWindow w;
     QVERIFY(w.Ready());
@@ -404,14 +423,15 @@ class ShapesTest : public WatchedTest {
     ExpectedGrid model = w.level;
     At cursor{1, 1};
     std::optional<At> mark;
+    std::optional<Rect> selection;
     int kind = 3;
     QVERIFY(w.Choose(KindButtons[static_cast<std::size_t>(kind)]));
     const auto record = [&] {
       if (!SameLevel(model, done.back())) done.push_back(model);
     };
 
-    for (int action = 0; action < 300; ++action) {
-      const int roll = in(0, 99);
+    for (int action = 0; action < 400; ++action) {
+      const int roll = in(0, 129);
       const int code = KindCodes[static_cast<std::size_t>(kind)];
       if (roll < 20) {  // a rectangle or outline dragged, maybe cancelled
         const QPoint from = Centre({in(0, Columns - 1), in(0, Rows - 1)});
@@ -453,7 +473,11 @@ class ShapesTest : public WatchedTest {
       } else if (roll < 70) {
         const bool outline = in(0, 1) == 1;
         QTest::keyClick(w.image, outline ? Qt::Key_O : Qt::Key_R);
-        if (mark) PaintRectangle(model, *mark, cursor, code, outline);
+        if (mark) {
+          PaintRectangle(model, *mark, cursor, code, outline);
+        } else if (selection) {
+          FillRect(model, *selection, code, outline);
+        }
         mark.reset();
         record();
       } else if (roll < 75) {
@@ -462,11 +486,78 @@ class ShapesTest : public WatchedTest {
         record();
       } else if (roll < 80) {
         QTest::keyClick(w.image, Qt::Key_Escape);
-        mark.reset();
+        if (selection) {
+          selection.reset();
+        } else {
+          mark.reset();
+        }
       } else if (roll < 87) {
         kind = in(0, 3);
         QTest::keyClick(w.image,
                         std::array{Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4}[static_cast<std::size_t>(kind)]);
+      } else if (roll >= 100 && roll < 106) {  // A selects from the mark, or the cursor's cell
+        QTest::keyClick(w.image, Qt::Key_A);
+        const At from = mark.value_or(cursor);
+        selection = Rect{std::min(from.column, cursor.column), std::min(from.row, cursor.row),
+                         std::max(from.column, cursor.column), std::max(from.row, cursor.row)};
+        mark.reset();
+      } else if (roll >= 106 && roll < 110) {  // Delete empties the selection
+        QTest::keyClick(w.image, Qt::Key_Delete);
+        if (selection) FillRect(model, *selection, 0, false);
+        record();
+      } else if (roll >= 110 && roll < 114) {  // a mirror of the selection, or of the level
+        const bool leftRight = in(0, 1) == 1;
+        QTest::keyClick(w.image, leftRight ? Qt::Key_H : Qt::Key_V, Qt::ShiftModifier);
+        Mirror(model, selection.value_or(Rect{0, 0, Columns - 1, Rows - 1}), leftRight);
+        record();
+      } else if (roll >= 114 && roll < 119) {  // E replaces the cursor cell's kind
+        QTest::keyClick(w.image, Qt::Key_E);
+        const Rect area = selection.value_or(Rect{0, 0, Columns - 1, Rows - 1});
+        const int from = model.at(cursor.column, cursor.row);
+        for (int c = area.left; c <= area.right; ++c) {
+          for (int r = area.top; r <= area.bottom; ++r) {
+            if (model.at(c, r) == from) model(c, r) = code;
+          }
+        }
+        record();
+      } else if (roll >= 119 && roll < 124 && selection) {  // a drag inside the selection moves it
+        const At grab{in(selection->left, selection->right), in(selection->top, selection->bottom)};
+        const QPoint drop(in(-100, 800), in(-100, 500));
+        const At to{Clamp(drop.x() < 0 ? -1 : drop.x() / 10, Columns - 1),
+                    Clamp(drop.y() < 0 ? -1 : drop.y() / 10, Rows - 1)};
+        const bool cancel = in(0, 5) == 0;
+        w.Press(Qt::LeftButton, Centre(grab));
+        w.Move(QPoint(in(-100, 800), in(-100, 500)));
+        if (cancel) QTest::keyClick(w.image, Qt::Key_Escape);
+        w.Release(Qt::LeftButton, drop);
+        const int dc = to.column - grab.column, dr = to.row - grab.row;
+        if (!cancel && (dc != 0 || dr != 0)) {
+          MoveRect(model, *selection, dc, dr);
+          selection = Rect{std::max(selection->left + dc, 0), std::max(selection->top + dr, 0),
+                           std::min(selection->right + dc, Columns - 1), std::min(selection->bottom + dr, Rows - 1)};
+        }
+        cursor = grab;
+        w.KeyboardIn();
+        record();
+      } else if (roll >= 124 && selection &&
+                 selection->right - selection->left + 1 < Columns) {  // a copy pasted at the cursor and placed
+        // (A copy of the whole level would replace the level instead.)
+        QTest::keyClick(w.image, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(w.image, Qt::Key_V, Qt::ControlModifier);
+        const Rect from = *selection;
+        const ExpectedGrid before = model;
+        for (int c = from.left; c <= from.right; ++c) {
+          for (int r = from.top; r <= from.bottom; ++r) {
+            const int tc = cursor.column + c - from.left, tr = cursor.row + r - from.top;
+            if (tc < Columns && tr < Rows) model(tc, tr) = before.at(c, r);
+          }
+        }
+        QTest::keyClick(w.image, Qt::Key_Return);
+        selection = Rect{cursor.column, cursor.row, std::min(cursor.column + from.right - from.left, Columns - 1),
+                         std::min(cursor.row + from.bottom - from.top, Rows - 1)};
+        record();
+      } else if (roll >= 100) {
+        continue;                    // an action of the selection with none made
       } else if (done.size() > 1) {  // an undo, but never of the opened level itself
         w.form.Undo();
         done.pop_back();
@@ -476,8 +567,9 @@ class ShapesTest : public WatchedTest {
                qPrintable(QStringLiteral("action %1: %2").arg(action).arg(model.DifferenceFromLevel())));
       QCOMPARE(PictureMismatchWithLevel(w.Picture()), QString());
     }
-    // Without the mark and the cursor's rings, the screen shows the picture: no
-    // preview is left.
+    // Without the selection, the mark and the cursor's rings, the screen shows the
+    // picture: no preview is left.
+    QTest::keyClick(w.image, Qt::Key_Escape);
     QTest::keyClick(w.image, Qt::Key_Escape);
     w.end->setFocus();
     QVERIFY(w.Shown() == w.Drawn());

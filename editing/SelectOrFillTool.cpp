@@ -27,7 +27,10 @@ bool SelectOrFillTool::Release(const Pointer& pointer) {
   to_ = NearestGridCell(pointer.cell);
   if (to_ != from_) selecting_ = true;
   if (!selecting_) {
-    Say(CellsOfKind(kind_, target_.document.Apply(PaintCells(FloodRegion(target_.document.Grid(), from_), kind_))));
+    const CellCode before = target_.document.Grid().Get(from_);
+    const int changed = target_.document.Apply(PaintCells(FloodRegion(target_.document.Grid(), from_), kind_));
+    if (changed > 0) filled_ = Fill{from_, before};
+    Say(CellsOfKind(kind_, changed));
     return true;
   }
   const CellRect selected = CellRect::Between(from_, to_);

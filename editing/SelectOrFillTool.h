@@ -17,6 +17,14 @@ class SelectOrFillTool : public Tool {
   bool Cancel() override;
   void ChooseKind(CellCode kind) override { kind_ = kind; }
 
+  // Where the gesture filled, and the kind the filled cells held before; nothing
+  // where it selected or changed no cell.
+  struct Fill {
+    Cell cell;
+    CellCode from;
+  };
+  std::optional<Fill> Filled() const { return filled_; }
+
  private:
   EditTarget target_;
   CellCode kind_;
@@ -27,6 +35,7 @@ class SelectOrFillTool : public Tool {
   bool pressed_ = false;
   bool selecting_ = false;
   bool cancelled_ = false;
+  std::optional<Fill> filled_;
 };
 
 }  // namespace leveleditor

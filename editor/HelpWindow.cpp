@@ -49,6 +49,7 @@ const Topic Topics[] = {
         {"Umschalt+H, Umschalt+V", "spiegeln nur die Auswahl"},
         {"R, O", "ohne Ecke: füllen die Auswahl mit der gewählten Art oder malen ihren Rahmen"},
         {"E", "ersetzt die Art der Zelle am Zellcursor überall (in der Auswahl nur dort) durch die gewählte"},
+        {"Strg+Doppelklick", "ersetzt ebenso die Art der angeklickten Zelle"},
         {"Esc", "hebt die Auswahl auf"},
         {"Strg+V eines Ausschnitts", "lässt ihn über dem Level schweben: Pfeiltasten oder Zeiger bewegen ihn, "
                                      "Eingabe oder Klick setzen ihn, Esc verwirft ihn"},

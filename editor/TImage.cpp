@@ -284,7 +284,9 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
   // Qt delivers the second press of a double-click only as this event, with no
   // press event of its own: it is a press like any other.
   const QPoint at = event->position().toPoint();
+  secondPress_ = true;
   emit MouseDown(event->button(), event->buttons(), event->modifiers(), at.x(), at.y());
+  secondPress_ = false;
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

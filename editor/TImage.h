@@ -55,6 +55,8 @@ class TImage : public QWidget {
   void ClearPreview() { SetPreview({}); }
   // The selected rectangle, framed over the picture; none when empty.
   void SetSelection(std::optional<CellRect> rect);
+  // Whether the press being reported is the second press of a double-click.
+  bool PressIsSecondOfDoubleClick() const { return secondPress_; }
   // Whether moves with no button held are reported too (while a pasted region
   // follows the pointer).
   void SetReportsHover(bool on) { setMouseTracking(on); }
@@ -122,6 +124,7 @@ class TImage : public QWidget {
   // focus rings to keyboard users only, a session with the mouse alone never shows
   // the rings.
   bool keyboardInUse_ = false;
+  bool secondPress_ = false;
 };
 
 }  // namespace leveleditor

@@ -47,6 +47,7 @@
 #include "LevelReader.h"
 #include "SaveLevel.h"
 #include "ScreenReaderAnnouncement.h"
+#include "SelectOrFillTool.h"
 #include "Shapes.h"
 #include "TApplication.h"
 #include "TImage.h"
@@ -476,6 +477,12 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Q
   EndKeyStroke();
   ui_->Image1->SetCursorCell(pointer.cell);
   ApplyKind();
+  if (ui_->Image1->PressIsSecondOfDoubleClick() && Button == Qt::LeftButton && (Shift & Qt::ControlModifier) &&
+      !(Shift & Qt::ShiftModifier) && WidenFillToReplacement(pointer.cell)) {
+    if (tool_) document_.EndStep();
+    tool_.reset();
+    return;
+  }
   // Each press begins a new gesture, and a new step to undo.
   if (tool_) document_.EndStep();
   tool_ = ChooseTool({pointer, X >= 0 && Y >= 0 && IsInGrid(pointer.cell), (Shift & Qt::ShiftModifier) != 0,
@@ -504,6 +511,9 @@ void TForm1::ShowTool(bool over) {
     const std::string spoken = tool_->TakeSpoken();
     if (!spoken.empty()) AnnounceToScreenReaders(this, QString::fromStdString(spoken));
     if (over || tool_->Finished()) {
+      if (const auto* fill = dynamic_cast<const SelectOrFillTool*>(tool_.get()); fill && fill->Filled()) {
+        latestFill_ = LatestFill{fill->Filled()->cell, fill->Filled()->from, document_.History().Version()};
+      }
       image->ClearPreview();
       image->SetReportsHover(false);
       tool_.reset();
@@ -679,9 +689,19 @@ void TForm1::SelectAll() {
   AnnounceToScreenReaders(this, QStringLiteral("Auswahl: ") + QString::fromStdString(DescribeRect(*selection_)));
 }
 
-void TForm1::ReplaceKindAtCursor() {
+void TForm1::ReplaceKindAtCursor() { ReplaceKindEverywhere(Level.Get(ui_->Image1->CursorCell())); }
+
+bool TForm1::WidenFillToReplacement(Cell cell) {
+  const std::optional<LatestFill> fill = std::exchange(latestFill_, std::nullopt);
+  if (!fill || fill->cell != cell || fill->version != document_.History().Version()) return false;
+  // The fill is taken back, no redo left of it: the replacement is the one step.
+  if (const EditStep* step = document_.TakeUndo()) document_.ApplyStepCells(*step, false);
+  ReplaceKindEverywhere(fill->from);
+  return true;
+}
+
+void TForm1::ReplaceKindEverywhere(CellCode from) {
   EndKeyStroke();
-  const CellCode from = Level.Get(ui_->Image1->CursorCell());
   const CellCode to = CheckedKind();
   const int changed = document_.Apply(ReplaceKind(Level, selection_.value_or(CellRect::WholeGrid()), from, to));
   AnnounceToScreenReaders(this,

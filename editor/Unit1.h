@@ -187,6 +187,12 @@ class TForm1 : public QWidget {
   // E: every cell of the cursor cell's kind, in the selection or else the whole
   // level, takes the checked kind (ReplaceKind) as one step.
   void ReplaceKindAtCursor();
+  // The same for the kind `from`, telling screen readers what it did.
+  void ReplaceKindEverywhere(CellCode from);
+  // Ctrl+double-click: the fill of its first click, the latest step, becomes the
+  // replacement of the filled kind everywhere, as one step. False where the
+  // latest step is no such fill.
+  bool WidenFillToReplacement(Cell cell);
   // The same as a step of its own, with the level name `name` where one is given,
   // and the change of document where the level is another one.
   void ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
@@ -226,6 +232,13 @@ class TForm1 : public QWidget {
   // The tool of the gesture going on: from a press until its gesture is over, or
   // from a paste until the region is placed or dropped.
   std::unique_ptr<Tool> tool_;
+  // The latest Ctrl+click fill, while it is the latest step, for a double-click.
+  struct LatestFill {
+    Cell cell;
+    CellCode from;
+    std::uint64_t version;
+  };
+  std::optional<LatestFill> latestFill_;
   // The corner marked with M, for R and O.
   std::optional<Cell> mark_;
   // The help window, once F1 made it.

@@ -59,6 +59,7 @@ void EditHistory::EndStep() {
   if (!open_->Empty()) {
     done_.push_back(std::move(*open_));
     undone_.clear();
+    ++changes_;
   }
   open_.reset();
 }
@@ -68,6 +69,7 @@ const EditStep* EditHistory::Undo() {
   if (done_.empty()) return nullptr;
   undone_.push_back(std::move(done_.back()));
   done_.pop_back();
+  ++changes_;
   return &undone_.back();
 }
 
@@ -76,6 +78,7 @@ const EditStep* EditHistory::Redo() {
   if (undone_.empty()) return nullptr;
   done_.push_back(std::move(undone_.back()));
   undone_.pop_back();
+  ++changes_;
   return &done_.back();
 }
 

@@ -69,6 +69,9 @@ class EditHistory {
 
   bool CanUndo() const { return !done_.empty() || (open_ && !open_->Empty()); }
   bool CanRedo() const { return !undone_.empty(); }
+  // A number that changes whenever a step is added, undone or redone: equal
+  // numbers mean the latest step is still the same one.
+  std::uint64_t Version() const { return changes_; }
   // Whether a step is open and has changed something so far.
   bool OpenStepChanged() const { return open_ && !open_->Empty(); }
 
@@ -79,6 +82,7 @@ class EditHistory {
   std::vector<EditStep> done_;
   std::vector<EditStep> undone_;
   std::optional<EditStep> open_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace leveleditor

@@ -350,6 +350,18 @@ def main():
             run.display.key(key)
             wait_for_announcement(client, since, text)
 
+    def selection_told():
+        """A selection made from the keyboard and a replacement inside it, each told
+        once as Orca speaks it: the selection's size and place, the kinds and the
+        number of cells."""
+        for key, text in (("m", "Ecke: leer, Spalte 2, Zeile 2"), ("Right", None), ("Down", None),
+                          ("a", "Auswahl: 2 × 2 Zellen, Spalte 2, Zeile 2"),
+                          ("e", "leer ersetzt durch Gold: 4 Zellen"), ("Escape", "Auswahl aufgehoben")):
+            since = len(client.events())
+            run.display.key(key)
+            if text:
+                wait_for_announcement(client, since, text)
+
     def silent_clipboard_owner_told():
         """X11: Ctrl+V on the drawing area while another program holds the clipboard
         and never answers for it shows the error box, which says so."""
@@ -407,6 +419,7 @@ def main():
                 ("Space: the cursor's cell painted and named Schlange", space_paints_cursor_cell),
                 ("shapes told by kind and number of cells", shapes_told),
                 ("the keys of a set of levels told", set_keys_told),
+                ("a selection and a replacement told", selection_told),
                 *((("Ctrl+V from a silent clipboard owner: the box says so", silent_clipboard_owner_told),)
                   if run.display.name == "x11" else ()),
                 ("the context menu in German", context_menu_in_german),

@@ -395,18 +395,20 @@ class SelectionTest : public WatchedTest {
     QTest::addColumn<int>("kind");       // the radio button chosen
     QTest::addColumn<QPoint>("cursor");  // the cell whose kind is replaced
     QTest::addColumn<QRect>("within");   // the selection; null for none
+    QTest::addColumn<int>("holds");      // the code of the cursor's cell
     // clang-format off
-    QTest::newRow("gold to walls everywhere") << 0 << QPoint(2, 1) << QRect();
-    QTest::newRow("empty to snake everywhere") << 2 << QPoint(1, 1) << QRect();
-    QTest::newRow("walls to empty, the border too") << 3 << QPoint(0, 0) << QRect();
-    QTest::newRow("gold to snake in a selection") << 2 << QPoint(2, 1) << QRect(QPoint(0, 0), QPoint(20, 10));
-    QTest::newRow("the same kind") << 1 << QPoint(2, 1) << QRect();
+    QTest::newRow("gold to walls everywhere") << 0 << QPoint(1, 1) << QRect() << 5;
+    QTest::newRow("empty to snake everywhere") << 2 << QPoint(2, 1) << QRect() << 0;
+    QTest::newRow("walls to empty, the border too") << 3 << QPoint(0, 0) << QRect() << 9;
+    QTest::newRow("gold to snake in a selection") << 2 << QPoint(1, 1) << QRect(QPoint(0, 0), QPoint(20, 10)) << 5;
+    QTest::newRow("the same kind") << 1 << QPoint(1, 1) << QRect() << 5;
     // clang-format on
   }
   void replace() {
     QFETCH(int, kind);
     QFETCH(QPoint, cursor);
     QFETCH(QRect, within);
+    QFETCH(int, holds);
     SelectionWindow w;
     QVERIFY(w.Ready());
     QVERIFY(w.Choose(KindButtons[static_cast<std::size_t>(kind)]));
@@ -416,6 +418,7 @@ class SelectionTest : public WatchedTest {
     if (!within.isNull()) w.SelectByKeys(area);
     w.CursorTo({cursor.x(), cursor.y()});
     const int from = w.level.at(cursor.x(), cursor.y());
+    QCOMPARE(from, holds);
     ExpectedGrid model = w.level;
     for (int c = area.left; c <= area.right; ++c) {
       for (int r = area.top; r <= area.bottom; ++r) {
@@ -430,6 +433,38 @@ class SelectionTest : public WatchedTest {
       return;
     }
     QVERIFY(!SameLevel(model, w.level));
+    CHECK_STEP(w, model, w.level);
+  }
+
+  // Ctrl+double-click: the first click fills, the second widens the fill to
+  // every cell of the kind (in the selection only, where there is one), one step.
+  void replaceByDoubleClick_data() {
+    QTest::addColumn<QRect>("within");  // the selection; null for none
+    QTest::newRow("everywhere") << QRect();
+    QTest::newRow("in a selection") << QRect(QPoint(0, 0), QPoint(20, 10));
+  }
+  void replaceByDoubleClick() {
+    QFETCH(QRect, within);
+    SelectionWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.Choose("RBMauer"));
+    const Rect area = within.isNull() ? Rect{0, 0, Columns - 1, Rows - 1}
+                                      : Rect{within.left(), within.top(), within.right(), within.bottom()};
+    if (!within.isNull()) w.SelectByKeys(area);
+    const At gold{1, 1};
+    QCOMPARE(w.level.at(gold.column, gold.row), 5);
+    ExpectedGrid model = w.level;
+    for (int c = area.left; c <= area.right; ++c) {
+      for (int r = area.top; r <= area.bottom; ++r) {
+        if (model.at(c, r) == 5) model(c, r) = 9;
+      }
+    }
+    w.Press(Qt::LeftButton, Centre(gold), Qt::ControlModifier);
+    w.Release(Qt::LeftButton, Centre(gold));
+    QVERIFY(!SameLevel(CurrentLevel(), w.level));  // the first click filled
+    w.held |= Qt::LeftButton;
+    w.Send(QEvent::MouseButtonDblClick, Qt::LeftButton, w.held, Centre(gold), Qt::ControlModifier);
+    w.Release(Qt::LeftButton, Centre(gold));
     CHECK_STEP(w, model, w.level);
   }
 

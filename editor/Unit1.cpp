@@ -426,6 +426,11 @@ void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<st
   if (name) ChangeLevelName(*name);
   if (document) history.RecordDocument(document->before, document->after);
   history.EndStep();
+  // A selection belongs to the level it was made in.
+  if (document) {
+    selection_.reset();
+    ui_->Image1->SetSelection(std::nullopt);
+  }
 }
 
 void TForm1::ChangeLevelName(const std::string& name) {
@@ -811,6 +816,8 @@ void TForm1::FloatRegion(const LevelRegion& region, Cell at) {
     ShowTool(true);
     document_.EndStep();
   }
+  // The part put down becomes the selection; until then none is shown.
+  selection_.reset();
   tool_ = std::make_unique<FloatingPasteTool>(Target(), region, at);
   ui_->Image1->SetReportsHover(true);
   // The keys that move and place it go to the level.

@@ -480,6 +480,7 @@ class SelectionTest : public WatchedTest {
     w.Key(Qt::Key_N, Qt::ControlModifier);
     ExpectedGrid model;  // the new level: blank
     QCOMPARE(model.DifferenceFromLevel(), QString());
+    QVERIFY2(w.ShownWithoutCursor() == w.Drawn(), "the selection stays with the level it was made in");
     w.CursorTo({50, 30});
     w.Key(Qt::Key_V, Qt::ControlModifier);
     w.Key(Qt::Key_Return);

@@ -129,6 +129,20 @@ inline ExpectedGrid CurrentLevel() {
   return grid;
 }
 
+// Whether two grids are the same level: the same file bytes.
+inline bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
+
+// A cell, and the pixel at its centre.
+struct At {
+  int column;
+  int row;
+};
+inline QPoint Centre(At cell) { return {cell.column * 10 + 5, cell.row * 10 + 5}; }
+
+// The radio buttons of the kinds, in their order, and the kinds' codes.
+inline const std::array<const char*, 4> KindButtons{"RBMauer", "RBGold", "RBSchlange", "RBleer"};
+inline const std::array<int, 4> KindCodes{9, 5, 13, 0};
+
 // A rectangle of cells, both corners included.
 struct Rect {
   int left, top, right, bottom;

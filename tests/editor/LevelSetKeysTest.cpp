@@ -28,8 +28,6 @@ ExpectedGrid LevelWith(int column, int row, int code) {
   return grid;
 }
 
-bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
-
 // A level as text, one character per cell, written out here rather than taken
 // from the program.
 QByteArray TextOf(const ExpectedGrid& grid, const char* lineEnd = "\n") {

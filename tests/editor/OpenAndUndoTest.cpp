@@ -34,8 +34,6 @@ ExpectedGrid PaintedLevel() {
 // The report a failed open shows: the error's text with its period.
 QString ReportOf(const std::exception_ptr& error) { return error ? ErrorReportText(ExceptionText(error)) : QString(); }
 
-bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
-
 }  // namespace
 
 class OpenAndUndoTest : public WatchedTest {

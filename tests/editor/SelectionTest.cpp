@@ -17,13 +17,6 @@ using namespace editortest;
 
 namespace {
 
-struct At {
-  int column;
-  int row;
-};
-
-QPoint Centre(At cell) { return {cell.column * 10 + 5, cell.row * 10 + 5}; }
-
 // A level with something in most cells, so that a move or a mirror shows: the
 // codes follow a fixed pattern, with the ring of walls.
 ExpectedGrid PatternLevel() {
@@ -34,8 +27,6 @@ ExpectedGrid PatternLevel() {
   }
   return grid;
 }
-
-bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
 
 const QRgb Magenta = qRgb(255, 0, 255);
 
@@ -131,9 +122,6 @@ QString FrameMismatch(const QImage& shown, Rect rect) {
     QCOMPARE((before).DifferenceFromLevel(), QString());          \
     QCOMPARE(PictureMismatchWithLevel((w).Picture()), QString()); \
   } while (false)
-
-const std::array<const char*, 4> KindButtons{"RBMauer", "RBGold", "RBSchlange", "RBleer"};
-const std::array<int, 4> KindCodes{9, 5, 13, 0};
 
 }  // namespace
 

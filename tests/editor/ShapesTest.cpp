@@ -17,13 +17,6 @@ using namespace editortest;
 
 namespace {
 
-struct At {
-  int column;
-  int row;
-};
-
-QPoint Centre(At cell) { return {cell.column * 10 + 5, cell.row * 10 + 5}; }
-
 int Clamp(int value, int high) { return std::clamp(value, 0, high); }
 
 // The level the tests start from: a blank level with a walled room of 7 x 4
@@ -66,11 +59,6 @@ void Fill(ExpectedGrid& grid, At start, int code) {
   }
   for (const auto& [c, r] : region) grid(c, r) = code;
 }
-
-bool SameLevel(const ExpectedGrid& a, const ExpectedGrid& b) { return a.FileBytes() == b.FileBytes(); }
-
-const std::array<const char*, 4> KindButtons{"RBMauer", "RBGold", "RBSchlange", "RBleer"};
-const std::array<int, 4> KindCodes{9, 5, 13, 0};
 
 // The window shown and active, the start level opened from a file (one step).
 struct ShapeWindow : Window {

@@ -1,17 +1,14 @@
 #include "WriteFile.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 
 #include "ExistingFile.h"
 #include "FileMetadata.h"
+#include "FileSizeLimit.h"
 #include "InPlaceRoad.h"
 #include "NewFileRoads.h"
 #include "SaveTarget.h"
@@ -20,43 +17,6 @@ namespace leveleditor {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-// Whether the file-size limit (RLIMIT_FSIZE) lets a file grow to `size` bytes.
-bool FileSizeLimitAllows(std::size_t size) {
-  rlimit limit{};
-  return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size;
-}
-
-// For the length of a write, SIGXFSZ, which a write past the file-size limit
-// sends, cannot end the saver (its default action): it is blocked for this
-// thread, and one that the write drew is taken off again before the mask is
-// restored. The write itself then fails with EFBIG and is reported.
-class FileSizeSignalBlocked {
- public:
-  FileSizeSignalBlocked() {
-    sigemptyset(&xfsz_);
-    sigaddset(&xfsz_, SIGXFSZ);
-    sigset_t pending;
-    sigpending(&pending);
-    alreadyPending_ = sigismember(&pending, SIGXFSZ) == 1;
-    pthread_sigmask(SIG_BLOCK, &xfsz_, &previous_);
-  }
-  ~FileSizeSignalBlocked() {
-    sigset_t pending;
-    if (!alreadyPending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) {
-      const timespec now{};
-      sigtimedwait(&xfsz_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  FileSizeSignalBlocked(const FileSizeSignalBlocked&) = delete;
-  FileSizeSignalBlocked& operator=(const FileSizeSignalBlocked&) = delete;
-
- private:
-  sigset_t xfsz_;
-  sigset_t previous_;
-  bool alreadyPending_ = false;
-};
 
 // The rule of the kernel's protected_regular, applied whether that switch is on or
 // off: in a sticky directory that everyone may write, a regular file that belongs

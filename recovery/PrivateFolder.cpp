@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "FileSizeLimit.h"
 #include "IoError.h"
 #include "LevelReader.h"
 #include "SystemCalls.h"
@@ -88,11 +89,18 @@ FolderFault OpenPrivateFolder(const std::string& path, bool create, FileDescript
 }
 
 FolderFault WritePrivateFile(int folder, const std::string& name, std::span<const std::uint8_t> bytes) {
+  // A file-size limit too small for it fails the keep, reported as EFBIG, rather
+  // than ending the editor with SIGXFSZ, which a keep on any thread could draw.
+  if (!FileSizeLimitAllows(bytes.size())) return FolderFault::FromErrno(EFBIG);
   const std::string temporary = TemporaryName(name);
   FileDescriptor file(RetryOnEintr(
       [&] { return ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); }));
   if (!file.Valid()) return FolderFault::FromErrno(errno);
-  int failed = WriteFully(file.Get(), std::as_bytes(bytes));
+  int failed = 0;
+  {
+    const FileSizeSignalBlocked sigxfszBlocked;
+    failed = WriteFully(file.Get(), std::as_bytes(bytes));
+  }
   if (failed == 0 && ::fsync(file.Get()) != 0) failed = errno;
   if (const int closed = file.Close(); failed == 0) failed = closed;
   if (failed == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) failed = errno;

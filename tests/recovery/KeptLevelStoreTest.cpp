@@ -5,10 +5,12 @@
 // those of separate processes do.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +96,24 @@ TEST_F(KeptLevelStoreTest, OneSlotIsWrittenReplacedAndForgotten) {
   store.Forget(1);
   EXPECT_TRUE(FilesEndingIn(".kept").empty());
   EXPECT_FALSE(store.HasKept(1));
+}
+
+// A file-size limit smaller than a kept level fails the keep with EFBIG rather
+// than ending the process with SIGXFSZ; the level kept before stays.
+TEST_F(KeptLevelStoreTest, AFileSizeLimitFailsTheKeepWithoutEndingTheProcess) {
+  KeptLevelStore store(Folder());
+  ASSERT_TRUE(store.Keep(1, LevelWithGoldAt(3)).Kept());
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit fourKiB = before;
+  fourKiB.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fourKiB), 0);
+  const KeepOutcome outcome = store.Keep(1, LevelWithGoldAt(4));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_FALSE(outcome.Kept());
+  ASSERT_EQ(outcome.refused.size(), 1u);
+  EXPECT_EQ(outcome.refused.front().second.errnum, EFBIG);
+  EXPECT_EQ(KeptOnDisk(), std::vector<KeptLevel>{LevelWithGoldAt(3)});
 }
 
 TEST_F(KeptLevelStoreTest, EachLevelHasASlotOfItsOwn) {

@@ -473,8 +473,10 @@ Pointer TForm1::PointerAt(Qt::MouseButton button, Qt::MouseButtons buttons, int 
 void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X,
                              int Y) {
   const Pointer pointer = PointerAt(Button, Buttons, X, Y);
-  // A press during a shape, a fill, a move or a floating paste belongs to it.
+  // A press during a shape, a fill, a move or a floating paste belongs to it. The
+  // click that puts a floating part down moves the cell cursor, as a press does.
   if (tool_ && !tool_->NewPressBeginsGesture()) {
+    if (tool_->HoverMoves()) ui_->Image1->SetCursorCell(pointer.cell);
     tool_->Press(pointer);
     ShowTool(tool_->Finished());
     return;

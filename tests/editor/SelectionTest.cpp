@@ -372,6 +372,7 @@ class SelectionTest : public WatchedTest {
     w.Move(Centre({40, 30}));  // hovering, no button held
     w.Press(Qt::LeftButton, Centre({40, 30}));
     w.Release(Qt::LeftButton, Centre({40, 30}));
+    QCOMPARE(w.image->CursorCell(), (Cell{40, 30}));  // the click moved the cursor, as a press does
     ExpectedGrid model = w.level;
     FillRect(model, {40, 30, 41, 31}, 13, false);
     CHECK_STEP(w, model, w.level);

@@ -1098,6 +1098,46 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def selection_with_real_input():
+        """A Ctrl+drag selection moved by a drag inside it, copied, pasted into the
+        next level of the set (Ctrl+N, Ctrl+V, a click puts it down) and saved; then
+        E replaces its gold with walls inside the new selection, saved again."""
+        folder = run.workdir("selection")
+        run.editor = Editor(run.display, run.program, folder)
+        e = run.editor
+        e.first_painted()
+        paint_kind(e, GOLD)
+        shape_drag(e, ("shift",), (3, 3), (6, 5))
+        shape_drag(e, ("ctrl",), (2, 2), (7, 6))
+        e.drag(centre((4, 4)), centre((24, 14)))  # the cells of (2, 2)-(7, 6) to (22, 12)-(27, 16)
+        expect_squares(e, [((23, 13), GOLD), ((26, 15), GOLD), ((3, 3), EMPTY), ((6, 5), EMPTY)])
+        run.display.key("ctrl+c")
+        run.display.key("ctrl+n")
+        expect_squares(e, [((23, 13), EMPTY), ((26, 15), EMPTY)])
+        run.display.key("ctrl+v")
+        e.click(*centre((40, 30)))  # the part's top-left cell
+        grid = blank_level()
+        rectangle(grid, (41, 31), (44, 33), GOLD)
+        expect_squares(e, [((41, 31), GOLD), ((44, 33), GOLD)])  # inside the frame of the part, now selected
+        e.click(*SAVE)
+        saved = os.path.join(folder, "Level002.lvl")
+        wait_until(lambda: os.path.exists(saved) and file_bytes(saved) == level_bytes(grid), PATIENCE)
+        check(file_bytes(saved) == level_bytes(grid), "Level002 saved with the part where it was put down",
+              "other bytes")
+        paint_kind(e, WALL)
+        e.click(*EDIT)
+        run.display.key("Tab")  # the cursor where the click left it: (40, 30)
+        run.display.key("Right")
+        run.display.key("Down")
+        run.display.key("e")
+        rectangle(grid, (41, 31), (44, 33), WALL)
+        expect_squares(e, [((41, 31), WALL), ((44, 33), WALL)])
+        e.click(*SAVE)
+        wait_until(lambda: file_bytes(saved) == level_bytes(grid), PATIENCE)
+        check(file_bytes(saved) == level_bytes(grid), "the gold replaced by walls, saved", "other bytes")
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0", "another")
+
     started = time.monotonic()
     try:
         for name, body in (("start picture and size", start),
@@ -1132,6 +1172,8 @@ def main():
                            ("a set of levels from the keyboard", set_of_levels_from_the_keyboard),
                            ("levels through the real clipboard", levels_through_the_clipboard),
                            ("shapes with real input", shapes_with_real_input),
+                           ("a selection moved, copied into the next level and replaced",
+                            selection_with_real_input),
                            *((("a paste from a silent clipboard owner", paste_from_a_silent_clipboard_owner),)
                              if run.display.name == "x11" else ())):
             run.check(name, body)

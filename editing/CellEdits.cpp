@@ -57,6 +57,13 @@ CellEdit ReplaceKind(const LevelGrid& grid, CellRect within, CellCode from, Cell
   return edit;
 }
 
+CellEdit WholeLevel(const LevelGrid& grid) {
+  CellEdit edit;
+  edit.reserve(CellCount);
+  grid.ForEachCell([&](Cell cell, CellCode code) { edit.push_back({cell, code}); });
+  return edit;
+}
+
 std::optional<CellRect> InGrid(CellRect rect) {
   const CellRect clipped{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, GridColumns - 1),
                          std::min(rect.bottom, GridRows - 1)};
@@ -69,8 +76,12 @@ std::string KindCaption(CellCode code) {
   return kind ? std::string(kind->caption) : std::string("?");
 }
 
-std::string CellsOfKind(CellCode code, int count) {
-  return KindCaption(code) + ": " + std::to_string(count) + (count == 1 ? " Zelle" : " Zellen");
+std::string CellCountWords(int count) { return std::to_string(count) + (count == 1 ? " Zelle" : " Zellen"); }
+
+std::string CellsOfKind(CellCode code, int count) { return KindCaption(code) + ": " + CellCountWords(count); }
+
+std::string KindReplaced(CellCode from, CellCode to, int count) {
+  return KindCaption(from) + " ersetzt durch " + KindCaption(to) + ": " + CellCountWords(count);
 }
 
 std::string DescribeRect(CellRect rect) {
@@ -78,5 +89,7 @@ std::string DescribeRect(CellRect rect) {
          (rect.Count() == 1 ? " Zelle" : " Zellen") + ", Spalte " + std::to_string(rect.left) + ", Zeile " +
          std::to_string(rect.top);
 }
+
+std::string SelectionMade(CellRect rect) { return "Auswahl: " + DescribeRect(rect); }
 
 }  // namespace leveleditor

@@ -34,16 +34,25 @@ CellEdit MoveRegion(const LevelRegion& region, CellRect from, Cell at);
 // Every cell inside `within` that holds `from` given `to`.
 CellEdit ReplaceKind(const LevelGrid& grid, CellRect within, CellCode from, CellCode to);
 
+// Every cell of `grid`, as the edit that makes the level that grid.
+CellEdit WholeLevel(const LevelGrid& grid);
+
 // The part of `rect` that lies in the grid; nothing where none does.
 std::optional<CellRect> InGrid(CellRect rect);
 
 // The name of a kind as the radio buttons show it ("Gold"); "?" for a code no
 // kind has.
 std::string KindCaption(CellCode code);
+// "1 Zelle", "12 Zellen".
+std::string CellCountWords(int count);
 // "Gold: 1 Zelle", "Gold: 12 Zellen".
 std::string CellsOfKind(CellCode code, int count);
+// "Gold ersetzt durch Mauer: 37 Zellen".
+std::string KindReplaced(CellCode from, CellCode to, int count);
 // "12 × 5 Zellen, Spalte 3, Zeile 4": a rectangle's size and its top-left cell,
 // numbered as screen readers hear the cursor's cell.
 std::string DescribeRect(CellRect rect);
+// "Auswahl: " and the rectangle described.
+std::string SelectionMade(CellRect rect);
 
 }  // namespace leveleditor

@@ -60,9 +60,8 @@ void FloatingPasteTool::Place() {
   done_ = true;
   ShowPreview({});
   const int changed = target_.document.Apply(PlaceRegion(region_, at_));
-  const CellRect placed{at_.column, at_.row, at_.column + region_.Width() - 1, at_.row + region_.Height() - 1};
-  target_.selection = InGrid(placed);
-  Say("Ausschnitt gesetzt: " + std::to_string(changed) + (changed == 1 ? " Zelle" : " Zellen") + " geändert");
+  target_.selection = InGrid(region_.PlacedAt(at_));
+  Say("Ausschnitt gesetzt: " + CellCountWords(changed) + " geändert");
 }
 
 }  // namespace leveleditor

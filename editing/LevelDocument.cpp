@@ -35,18 +35,20 @@ int LevelDocument::ApplyInStep(const CellEdit& edit) {
   }
   if (stored.empty()) return 0;
   Notify(stored);
+  // Each stored cell once: counted where it ends with another code, then forgotten.
   int changed = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] && *before[i] != grid_.Get(CellAtIndex(static_cast<int>(i)))) ++changed;
+  for (const Cell cell : stored) {
+    std::optional<CellCode>& first = before[static_cast<std::size_t>(CellIndex(cell))];
+    if (first && *first != grid_.Get(cell)) ++changed;
+    first.reset();
   }
   return changed;
 }
 
 int LevelDocument::Apply(const CellEdit& edit) {
-  history_.BeginStep();
+  BeginStep();
   const int changed = ApplyInStep(edit);
-  history_.EndStep();
-  if (changed > 0 && changeObserver_) changeObserver_();
+  EndStep();
   return changed;
 }
 

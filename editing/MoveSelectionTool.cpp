@@ -5,12 +5,10 @@
 
 namespace leveleditor {
 
-void MoveSelectionTool::Press(const Pointer& pointer) {
-  if (pressed_) return;
-  pressed_ = true;
+void MoveSelectionTool::Begin(Cell cell) {
   from_ = *target_.selection;
   region_ = LevelRegion::CopiedFrom(target_.document.Grid(), from_);
-  grab_ = NearestGridCell(pointer.cell);
+  grab_ = NearestGridCell(cell);
   at_ = from_.TopLeft();
 }
 
@@ -19,44 +17,25 @@ Cell MoveSelectionTool::Destination(Cell cell) const {
   return {from_.left + to.column - grab_.column, from_.top + to.row - grab_.row};
 }
 
-void MoveSelectionTool::ShowMoved() {
-  // On screen only: the emptied place, and the region over it.
-  ShowPreview(MoveRegion(region_, from_, at_));
-  target_.selection =
-      InGrid(CellRect{at_.column, at_.row, at_.column + region_.Width() - 1, at_.row + region_.Height() - 1});
-}
-
-void MoveSelectionTool::Move(const Pointer& pointer) {
-  if (cancelled_) return;
-  const Cell at = Destination(pointer.cell);
+void MoveSelectionTool::DragTo(Cell cell) {
+  const Cell at = Destination(cell);
   if (at == at_) return;
   at_ = at;
-  ShowMoved();
+  // On screen only: the emptied place, and the region over it.
+  ShowPreview(MoveRegion(region_, from_, at_));
+  target_.selection = InGrid(region_.PlacedAt(at_));
 }
 
-bool MoveSelectionTool::Release(const Pointer& pointer) {
-  if (!pointer.left) return false;
-  if (cancelled_) return true;
-  at_ = Destination(pointer.cell);
+void MoveSelectionTool::Finish(Cell cell) {
+  at_ = Destination(cell);
   ShowPreview({});
   if (at_ == from_.TopLeft()) {
     target_.selection = from_;
-    return true;
+    return;
   }
-  const CellRect moved{at_.column, at_.row, at_.column + region_.Width() - 1, at_.row + region_.Height() - 1};
   target_.document.Apply(MoveRegion(region_, from_, at_));
-  target_.selection = InGrid(moved);
-  Say("Verschoben: " + DescribeRect(target_.selection.value_or(moved)));
-  return true;
-}
-
-bool MoveSelectionTool::Cancel() {
-  if (cancelled_) return false;
-  cancelled_ = true;
-  ShowPreview({});
-  target_.selection = from_;
-  Say("Abgebrochen");
-  return true;
+  target_.selection = InGrid(region_.PlacedAt(at_));
+  Say("Verschoben: " + DescribeRect(target_.selection.value_or(region_.PlacedAt(at_))));
 }
 
 }  // namespace leveleditor

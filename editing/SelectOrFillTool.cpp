@@ -5,46 +5,32 @@
 
 namespace leveleditor {
 
-void SelectOrFillTool::Press(const Pointer& pointer) {
-  if (pressed_) return;
-  pressed_ = true;
+void SelectOrFillTool::Begin(Cell cell) {
   before_ = target_.selection;
-  from_ = to_ = NearestGridCell(pointer.cell);
+  from_ = to_ = NearestGridCell(cell);
 }
 
-void SelectOrFillTool::Move(const Pointer& pointer) {
-  if (cancelled_) return;
-  to_ = NearestGridCell(pointer.cell);
+void SelectOrFillTool::DragTo(Cell cell) {
+  to_ = NearestGridCell(cell);
   // Once the pointer has left the press's cell, the gesture selects, also where
   // it comes back to that cell.
   if (to_ != from_) selecting_ = true;
   if (selecting_) target_.selection = CellRect::Between(from_, to_);
 }
 
-bool SelectOrFillTool::Release(const Pointer& pointer) {
-  if (!pointer.left) return false;
-  if (cancelled_) return true;
-  to_ = NearestGridCell(pointer.cell);
+void SelectOrFillTool::Finish(Cell cell) {
+  to_ = NearestGridCell(cell);
   if (to_ != from_) selecting_ = true;
   if (!selecting_) {
     const CellCode before = target_.document.Grid().Get(from_);
     const int changed = target_.document.Apply(PaintCells(FloodRegion(target_.document.Grid(), from_), kind_));
     if (changed > 0) filled_ = Fill{from_, before};
     Say(CellsOfKind(kind_, changed));
-    return true;
+    return;
   }
   const CellRect selected = CellRect::Between(from_, to_);
   target_.selection = selected;
-  Say("Auswahl: " + DescribeRect(selected));
-  return true;
-}
-
-bool SelectOrFillTool::Cancel() {
-  if (cancelled_) return false;
-  cancelled_ = true;
-  target_.selection = before_;
-  Say("Abgebrochen");
-  return true;
+  Say(SelectionMade(selected));
 }
 
 }  // namespace leveleditor

@@ -3,18 +3,14 @@
 // same-kind cells around it (a flood fill); a drag to another cell selects the
 // rectangle between the two, shown as a frame while dragged.
 
-#include "Tool.h"
+#include "DragTool.h"
 
 namespace leveleditor {
 
-class SelectOrFillTool : public Tool {
+class SelectOrFillTool : public DragTool {
  public:
   SelectOrFillTool(EditTarget target, CellCode kind) : target_(target), kind_(kind) {}
 
-  void Press(const Pointer& pointer) override;
-  void Move(const Pointer& pointer) override;
-  bool Release(const Pointer& pointer) override;
-  bool Cancel() override;
   void ChooseKind(CellCode kind) override { kind_ = kind; }
 
   // Where the gesture filled, and the kind the filled cells held before; nothing
@@ -26,15 +22,18 @@ class SelectOrFillTool : public Tool {
   std::optional<Fill> Filled() const { return filled_; }
 
  private:
+  void Begin(Cell cell) override;
+  void DragTo(Cell cell) override;
+  void Finish(Cell cell) override;
+  void Abandon() override { target_.selection = before_; }
+
   EditTarget target_;
   CellCode kind_;
   // The selection before the gesture, which Escape brings back.
   std::optional<CellRect> before_;
   Cell from_;
   Cell to_;
-  bool pressed_ = false;
   bool selecting_ = false;
-  bool cancelled_ = false;
   std::optional<Fill> filled_;
 };
 

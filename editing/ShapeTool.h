@@ -3,22 +3,21 @@
 // dragged, painted at the release from the press's cell to the release's (or the
 // grid's cell nearest to it).
 
-#include "Tool.h"
+#include "DragTool.h"
 
 namespace leveleditor {
 
-class ShapeTool : public Tool {
+class ShapeTool : public DragTool {
  public:
   enum class Shape { Rectangle, Outline };
   ShapeTool(EditTarget target, CellCode kind, Shape shape) : document_(target.document), kind_(kind), shape_(shape) {}
 
-  void Press(const Pointer& pointer) override;
-  void Move(const Pointer& pointer) override;
-  bool Release(const Pointer& pointer) override;
-  bool Cancel() override;
   void ChooseKind(CellCode kind) override;
 
  private:
+  void Begin(Cell cell) override;
+  void DragTo(Cell cell) override;
+  void Finish(Cell cell) override;
   std::vector<Cell> Cells() const;
 
   LevelDocument& document_;
@@ -26,8 +25,6 @@ class ShapeTool : public Tool {
   Shape shape_;
   Cell from_;
   Cell to_;
-  bool pressed_ = false;
-  bool cancelled_ = false;
 };
 
 }  // namespace leveleditor

@@ -187,8 +187,7 @@ class AccessibleLevel : public QAccessibleWidget, public QAccessibleTableInterfa
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QPoint local = Image()->mapFromGlobal(QPoint(x, y));
-    const Cell cell = CellAtPoint(local.x(), local.y());
-    return local.x() >= 0 && local.y() >= 0 && IsInGrid(cell) ? CellInterface(cell) : nullptr;
+    return IsPointOnGrid(local.x(), local.y()) ? CellInterface(CellAtPoint(local.x(), local.y())) : nullptr;
   }
 
   QAccessibleInterface* caption() const override { return nullptr; }

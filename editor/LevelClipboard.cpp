@@ -72,22 +72,11 @@ std::optional<std::string> OneLocalFile(const QMimeData* data) {
   return LocalFileOfUrl(urls.front());
 }
 
-QMimeData* LevelMimeData(const LevelGrid& grid) {
+QMimeData* LevelMimeData(const LevelGrid& grid, CellRect rect) {
   auto* data = new QMimeData;
-  data->setText(QString::fromStdString(ShowLevel(grid)));
-  data->setData(PngType, EncodePicture(RenderLevel(grid, 1), "png"));
-  return data;
-}
-
-QMimeData* RegionMimeData(const LevelRegion& region) {
-  auto* data = new QMimeData;
-  data->setText(QString::fromStdString(ShowRegion(region)));
-  // The region's cells drawn at the grid's top-left corner, and only those pixels kept.
-  LevelGrid grid;
-  for (int row = 0; row < region.Height(); ++row) {
-    for (int column = 0; column < region.Width(); ++column) grid.Set({column, row}, region.At(column, row));
-  }
-  const QImage picture = RenderLevel(grid, 1).copy(0, 0, region.Width() * CellSize, region.Height() * CellSize);
+  data->setText(QString::fromStdString(ShowRegion(LevelRegion::CopiedFrom(grid, rect))));
+  const QImage picture = RenderLevel(grid, 1).copy(rect.left * CellSize, rect.top * CellSize, rect.Width() * CellSize,
+                                                   rect.Height() * CellSize);
   data->setData(PngType, EncodePicture(picture, "png"));
   return data;
 }

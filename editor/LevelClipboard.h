@@ -23,11 +23,10 @@ namespace leveleditor {
 // GNOME's copied-files list of one. Nothing for anything else.
 std::optional<std::string> OneLocalFile(const QMimeData* data);
 
-// What the clipboard offers when the level is copied: its text and its picture.
-QMimeData* LevelMimeData(const LevelGrid& grid);
-// The same for a part of a level: its text (ShowRegion) and its picture, the
-// squares of those cells as the level's picture draws them.
-QMimeData* RegionMimeData(const LevelRegion& region);
+// What the clipboard offers when the cells of `rect` are copied, by default the
+// whole level: their text (ShowRegion, for the whole level what `lvl show`
+// prints) and their part of the level's picture (what `lvl render` draws).
+QMimeData* LevelMimeData(const LevelGrid& grid, CellRect rect = CellRect::WholeGrid());
 
 // A paste that is no level: its text is the report, in German.
 class EPasteFailure : public std::runtime_error {

@@ -416,13 +416,9 @@ void TForm1::AnnounceStep(const EditStep* step, const QString& what) {
 void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
                                    std::optional<DocumentChange> document) {
   EndKeyStroke();
-  CellEdit differing;
-  grid.ForEachCell([&](Cell cell, CellCode code) {
-    if (code != Level.Get(cell)) differing.push_back({cell, code});
-  });
   EditHistory& history = document_.History();
   history.BeginStep();
-  document_.ApplyInStep(differing);
+  document_.ApplyInStep(WholeLevel(grid));
   if (name) ChangeLevelName(*name);
   if (document) history.RecordDocument(document->before, document->after);
   history.EndStep();
@@ -492,9 +488,9 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Q
   }
   // Each press begins a new gesture, and a new step to undo.
   if (tool_) document_.EndStep();
-  tool_ = ChooseTool({pointer, X >= 0 && Y >= 0 && IsInGrid(pointer.cell), (Shift & Qt::ShiftModifier) != 0,
-                      (Shift & Qt::ControlModifier) != 0},
-                     Target(), CurrentCode);
+  tool_ =
+      ChooseTool({pointer, IsPointOnGrid(X, Y), (Shift & Qt::ShiftModifier) != 0, (Shift & Qt::ControlModifier) != 0},
+                 Target(), CurrentCode);
   tool_->Press(pointer);
   ShowTool(false);
 }
@@ -601,13 +597,13 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
       image->SetMark(from);
       AnnounceToScreenReaders(this, QStringLiteral("Ecke: ") + AccessibleCellName(from));
       return;
-    case Qt::Key_A:
-      selection_ = CellRect::Between(mark_.value_or(from), from);
+    case Qt::Key_A: {
+      const CellRect selected = CellRect::Between(mark_.value_or(from), from);
       mark_.reset();
       image->SetMark(std::nullopt);
-      image->SetSelection(selection_);
-      AnnounceToScreenReaders(this, QStringLiteral("Auswahl: ") + QString::fromStdString(DescribeRect(*selection_)));
+      Select(selected);
       return;
+    }
     case Qt::Key_E: ReplaceKindAtCursor(); return;
     case Qt::Key_Delete:
       if (!selection_) {
@@ -627,7 +623,7 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
         PaintShape(Key == Qt::Key_R ? FilledRectangle(corner, from) : RectangleOutline(corner, from));
       } else if (selection_) {
         const Cell a = selection_->TopLeft();
-        const Cell b{selection_->right, selection_->bottom};
+        const Cell b = selection_->BottomRight();
         PaintShape(Key == Qt::Key_R ? FilledRectangle(a, b) : RectangleOutline(a, b));
       } else {
         AnnounceToScreenReaders(this, QStringLiteral("Keine Ecke markiert; M markiert eine"));
@@ -690,10 +686,12 @@ void TForm1::DropSelection() {
   AnnounceToScreenReaders(this, QStringLiteral("Auswahl aufgehoben"));
 }
 
-void TForm1::SelectAll() {
-  selection_ = CellRect::WholeGrid();
+void TForm1::SelectAll() { Select(CellRect::WholeGrid()); }
+
+void TForm1::Select(CellRect rect) {
+  selection_ = rect;
   ui_->Image1->SetSelection(selection_);
-  AnnounceToScreenReaders(this, QStringLiteral("Auswahl: ") + QString::fromStdString(DescribeRect(*selection_)));
+  AnnounceToScreenReaders(this, QString::fromStdString(SelectionMade(rect)));
 }
 
 void TForm1::ReplaceKindAtCursor() { ReplaceKindEverywhere(Level.Get(ui_->Image1->CursorCell())); }
@@ -711,9 +709,7 @@ void TForm1::ReplaceKindEverywhere(CellCode from) {
   EndKeyStroke();
   const CellCode to = CheckedKind();
   const int changed = document_.Apply(ReplaceKind(Level, selection_.value_or(CellRect::WholeGrid()), from, to));
-  AnnounceToScreenReaders(this,
-                          QString::fromStdString(KindCaption(from) + " ersetzt durch " + KindCaption(to) + ": " +
-                                                 std::to_string(changed) + (changed == 1 ? " Zelle" : " Zellen")));
+  AnnounceToScreenReaders(this, QString::fromStdString(KindReplaced(from, to, changed)));
 }
 
 void TForm1::OpenLevelDialog() {
@@ -769,7 +765,7 @@ void TForm1::StepThroughSet(SetDirection direction) {
 
 void TForm1::CopyLevel() {
   if (selection_) {
-    QGuiApplication::clipboard()->setMimeData(RegionMimeData(LevelRegion::CopiedFrom(Level, *selection_)));
+    QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level, *selection_));
     AnnounceToScreenReaders(this,
                             QStringLiteral("Auswahl kopiert: ") + QString::fromStdString(DescribeRect(*selection_)));
     return;
@@ -784,7 +780,7 @@ void TForm1::CutSelection() {
     return;
   }
   EndKeyStroke();
-  QGuiApplication::clipboard()->setMimeData(RegionMimeData(LevelRegion::CopiedFrom(Level, *selection_)));
+  QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level, *selection_));
   document_.Apply(FillRect(*selection_, EmptyCode));
   AnnounceToScreenReaders(
       this, QStringLiteral("Auswahl ausgeschnitten: ") + QString::fromStdString(DescribeRect(*selection_)));
@@ -800,8 +796,7 @@ void TForm1::PasteLevel() {
     // At the pointer where it is over the grid, else at the cell cursor.
     TImage* image = ui_->Image1;
     const QPoint pointer = image->mapFromGlobal(QCursor::pos());
-    const bool overGrid =
-        image->underMouse() && pointer.x() >= 0 && pointer.y() >= 0 && IsInGrid(CellAtPoint(pointer.x(), pointer.y()));
+    const bool overGrid = image->underMouse() && IsPointOnGrid(pointer.x(), pointer.y());
     FloatRegion(*region, overGrid ? CellAtPoint(pointer.x(), pointer.y()) : image->CursorCell());
     return;
   }

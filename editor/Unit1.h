@@ -87,7 +87,7 @@ class TForm1 : public QWidget {
   // After a file that could not be opened, the next step goes on from that file.
   void StepThroughSet(SetDirection direction);
   // Ctrl+C: the selection's cells, or without one the level, onto the clipboard
-  // as text and picture (LevelMimeData, RegionMimeData).
+  // as text and picture (LevelMimeData).
   void CopyLevel();
   // Ctrl+X: the selection's cells copied, then emptied as one step.
   void CutSelection();
@@ -101,6 +101,8 @@ class TForm1 : public QWidget {
   void MirrorLevel(bool leftToRight);
   // Ctrl+A selects the whole level.
   void SelectAll();
+  // Makes `rect` the selection, telling screen readers.
+  void Select(CellRect rect);
   // 1, 2, 3 and 4 check "Mauer", "Gold", "Schlange" and "leer".
   void ChooseKind(std::size_t index);
   // F1: the help window, made on first use and raised when open.

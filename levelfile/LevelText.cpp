@@ -52,15 +52,7 @@ std::optional<char> CellCharacter(CellCode code) {
 }
 
 std::string ShowLevel(const LevelGrid& grid) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(GridRows) * (GridColumns + 1));
-  for (int row = 0; row < GridRows; ++row) {
-    for (int column = 0; column < GridColumns; ++column) {
-      text += CellCharacter(grid.Get({column, row})).value_or('?');
-    }
-    text += '\n';
-  }
-  return text;
+  return ShowRegion(LevelRegion::CopiedFrom(grid, CellRect::WholeGrid()));
 }
 
 ParsedLevel ParseLevel(std::span<const std::uint8_t> text) {

@@ -23,12 +23,13 @@ struct CellRect {
   constexpr int Height() const { return bottom - top + 1; }
   constexpr int Count() const { return Width() * Height(); }
   constexpr Cell TopLeft() const { return {left, top}; }
+  constexpr Cell BottomRight() const { return {right, bottom}; }
   constexpr bool Contains(Cell cell) const {
     return cell.column >= left && cell.column <= right && cell.row >= top && cell.row <= bottom;
   }
-  // The same rectangle `columns` to the right and `rows` down.
-  constexpr CellRect Moved(int columns, int rows) const {
-    return {left + columns, top + rows, right + columns, bottom + rows};
+  // The rectangle of `width` x `height` cells whose top-left cell is `at`.
+  static constexpr CellRect At(Cell at, int width, int height) {
+    return {at.column, at.row, at.column + width - 1, at.row + height - 1};
   }
 
   friend constexpr bool operator==(CellRect, CellRect) = default;

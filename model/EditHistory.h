@@ -67,7 +67,7 @@ class EditHistory {
   // The latest undone step, moved back to the undo side; null when there is none.
   const EditStep* Redo();
 
-  bool CanUndo() const { return !done_.empty() || (open_ && !open_->Empty()); }
+  bool CanUndo() const { return !done_.empty() || OpenStepChanged(); }
   bool CanRedo() const { return !undone_.empty(); }
   // A number that changes whenever a step is added, undone or redone: equal
   // numbers mean the latest step is still the same one.

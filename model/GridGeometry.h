@@ -34,4 +34,9 @@ constexpr Cell CellAtIndex(int index) { return Cell{index % GridColumns, index /
 // C++ division truncates toward zero, so -9..-1 map to 0 like 0..9 do.
 constexpr Cell CellAtPoint(int x, int y) { return Cell{x / CellSize, y / CellSize}; }
 
+// Whether a pixel position lies on a square of the grid: truncation maps the
+// pixels just left of or above the grid to its first column or row, which this
+// does not count.
+constexpr bool IsPointOnGrid(int x, int y) { return x >= 0 && y >= 0 && IsInGrid(CellAtPoint(x, y)); }
+
 }  // namespace leveleditor

@@ -27,6 +27,9 @@ class LevelRegion {
   CellCode At(int column, int row) const { return codes_[Index(column, row)]; }
   void Set(int column, int row, CellCode code) { codes_[Index(column, row)] = code; }
 
+  // The cells it covers with its top-left cell at `at`, in the grid or not.
+  CellRect PlacedAt(Cell at) const { return CellRect::At(at, width_, height_); }
+
   // Whether it covers the whole grid, as a whole level does.
   bool IsWholeLevel() const { return width_ == GridColumns && height_ == GridRows; }
 

@@ -120,20 +120,17 @@ void TImage::DrawRings(QPainter& painter, Cell cell, const QPen& outer, const QP
 }
 
 const QImage& TImage::PreviewSquare(CellCode code) {
-  for (std::size_t i = 0; i < previewSquareCount_; ++i) {
-    if (previewSquares_[i].first == code) return previewSquares_[i].second;
+  // A code no kind has shows white, as never drawn: the square of "leer", the last kind.
+  const ObjectKind* found = FindKindByCode(code);
+  const ObjectKind& kind = found != nullptr ? *found : ObjectKinds.back();
+  QImage& square = previewSquares_[static_cast<std::size_t>(&kind - ObjectKinds.data())];
+  if (square.isNull()) {
+    DrawingSurface surface(QSize(CellSize, CellSize));
+    surface.SetColours(kind.outline, kind.fill);
+    surface.DrawCellSquare({0, 0});
+    square = surface.Image();
   }
-  const ObjectKind* kind = FindKindByCode(code);
-  const ObjectKind& colours = kind != nullptr ? *kind : ObjectKinds.back();  // no kind: white, as never drawn
-  DrawingSurface square(QSize(CellSize, CellSize));
-  square.SetColours(colours.outline, colours.fill);
-  square.DrawCellSquare({0, 0});
-  // Four kinds and one stand-in for every other code: an unknown code takes the
-  // last place over.
-  const std::size_t slot = std::min(previewSquareCount_, previewSquares_.size() - 1);
-  previewSquares_[slot] = {code, square.Image()};
-  previewSquareCount_ = slot + 1;
-  return previewSquares_[slot].second;
+  return square;
 }
 
 void TImage::SetPreview(const CellEdit& cells) {

@@ -115,8 +115,7 @@ class TImage : public QWidget {
   // The cells of the preview, and the squares they are shown as, each drawn once.
   PreviewCells preview_{};
   bool previewShown_ = false;
-  std::array<std::pair<CellCode, QImage>, ObjectKinds.size() + 1> previewSquares_{};
-  std::size_t previewSquareCount_ = 0;
+  std::array<QImage, ObjectKinds.size()> previewSquares_{};
   std::optional<CellRect> selection_;
   std::optional<Cell> mark_;
   Cell cursor_{1, 1};

@@ -64,7 +64,8 @@ const Topic Topics[] = {
         {"Strg+Bild ab, Strg+Bild auf", "öffnen den nächsten oder vorigen Level im Ordner"},
         {"Strg+N", "beginnt einen leeren Level unter dem nächsten freien Namen (Level002 nach Level001)"},
         {"Datei auf das Fenster ziehen", "öffnet sie"},
-        {"Strg+C, Strg+V", "kopieren den Level als Text und Bild, fügen einen Level als Text ein"},
+        {"Strg+C, Strg+V", "kopieren den Level als Text und Bild, fügen einen Level als Text ein "
+                           "(oder als Bild, wie der Editor es kopiert, wo kein Text dabei ist)"},
     }},
     {"Speichern", {
         {"Speichern, Strg+S", "speichert unter dem Namen im Namensfeld als .lvl-Datei"},

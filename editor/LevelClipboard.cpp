@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QImage>
 #include <QList>
 #include <QUrl>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "PictureCells.h"
 #include "RenderLevel.h"
 
 namespace leveleditor {
@@ -63,6 +65,22 @@ QString DescribeByte(std::span<const std::uint8_t> text, std::size_t offset) {
   return QStringLiteral("das Byte ") + hex;
 }
 
+// A picture as the editor copies it: a part of a level, or a whole one.
+PastedLevel PastedPicture(const QByteArray& png) {
+  std::optional<LevelRegion> region = ReadPictureCells(QImage::fromData(png, "png"));
+  if (!region) {
+    throw EPasteFailure(
+        QStringLiteral("Kein Level in der Zwischenablage\n"
+                       "Das Bild zeigt keine Zellen, wie der Editor sie zeichnet."));
+  }
+  if (!region->IsWholeLevel()) return *std::move(region);
+  LevelGrid grid;
+  for (int column = 0; column < GridColumns; ++column) {
+    for (int row = 0; row < GridRows; ++row) grid.Set(Cell{column, row}, region->At(column, row));
+  }
+  return grid;
+}
+
 }  // namespace
 
 std::optional<std::string> OneLocalFile(const QMimeData* data) {
@@ -100,6 +118,7 @@ PastedLevel ReadPastedLevel(const QMimeData* data, const std::function<bool()>& 
     throw EPasteFailure(QStringLiteral("Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden"));
   }
   if (!data->hasFormat(TextType)) {
+    if (data->hasFormat(PngType)) return PastedPicture(data->data(PngType));
     throw EPasteFailure(QStringLiteral("Einfügen: die Zwischenablage enthält keinen Text"));
   }
   // The text as QMimeData::text() reads it: as UTF-8 where it is offered so, each

@@ -35,10 +35,11 @@ class EPasteFailure : public std::runtime_error {
 };
 
 // What a paste opens: a file, a level given as text, or a part of a level given
-// as text (a rectangle smaller than a level, ParseRegion). Throws EPasteFailure
-// where `data` holds none of these: copied files that are not one local file
-// (several, a remote one, none), no text, a text that is no level (the report
-// then says where it is none).
+// as text (a rectangle smaller than a level, ParseRegion); where no text is
+// offered, a PNG picture of a level or of a part (ReadPictureCells). Throws
+// EPasteFailure where `data` holds none of these: copied files that are not one
+// local file (several, a remote one, none), neither text nor picture, a text that
+// is no level (the report then says where it is none), a picture of anything else.
 //
 // The clipboard's owner is asked for its list of formats once, and for the data of
 // one format chosen from that list: copied files where it offers them, else its

@@ -91,8 +91,9 @@ class TForm1 : public QWidget {
   void CopyLevel();
   // Ctrl+X: the selection's cells copied, then emptied as one step.
   void CutSelection();
-  // Ctrl+V: the clipboard's level text becomes the level, or its one local file
-  // opens as a drop does; a region smaller than a level floats over the grid to
+  // Ctrl+V: the clipboard's level text (or, without text, its picture of a level)
+  // becomes the level, or its one local file opens as a drop does; a region
+  // smaller than a level, as text or picture, floats over the grid to
   // be placed (FloatingPasteTool). Anything else throws EPasteFailure and changes
   // nothing, as does a clipboard whose owner does not answer (ReadPastedLevel).
   void PasteLevel();

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,6 +25,7 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "LevelGrid.h"
 #include "ScratchDirectory.h"
@@ -231,6 +233,43 @@ inline QString PictureMismatchWithLevel(const QImage& picture) {
     }
   }
   return {};
+}
+
+// A picture of cells as the editor draws them (rows of codes, the top row first),
+// each of its 10 x 10 squares made `scale` times larger, written here rather than
+// taken from the program's drawing code.
+inline QImage PictureOfCells(const std::vector<std::vector<int>>& rows, int scale = 1) {
+  const int side = 10 * scale;
+  QImage picture(static_cast<int>(rows.front().size()) * side, static_cast<int>(rows.size()) * side,
+                 QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const SquareColours colours =
+          ColoursOfCode(rows[static_cast<std::size_t>(y / side)][static_cast<std::size_t>(x / side)]);
+      const int px = x % side / scale, py = y % side / scale;
+      const bool ring = px == 0 || px == 9 || py == 0 || py == 9;
+      picture.setPixel(x, y, ring ? colours.outline : colours.fill);
+    }
+  }
+  return picture;
+}
+
+// The rows of codes of a whole grid, for PictureOfCells.
+inline std::vector<std::vector<int>> RowsOf(const ExpectedGrid& grid) {
+  std::vector<std::vector<int>> rows(Rows, std::vector<int>(Columns));
+  for (int r = 0; r < Rows; ++r) {
+    for (int c = 0; c < Columns; ++c) rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = grid.at(c, r);
+  }
+  return rows;
+}
+
+// A picture as PNG bytes, as programs put pictures on the clipboard.
+inline QByteArray PngOf(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
 }
 
 // Where the cells a one-move drag painted differ from a gapless straight line

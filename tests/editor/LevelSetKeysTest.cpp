@@ -432,14 +432,14 @@ class LevelSetKeysTest : public WatchedTest {
   // read: the copied files where they are offered, else the text, as UTF-8 where
   // it is offered so.
   void paste_data() {
-    QTest::addColumn<QByteArray>("text");    // null: none
-    QTest::addColumn<QByteArray>("utf8");    // the text offered as UTF-8 as well; null: not so
-    QTest::addColumn<QStringList>("files");  // copied in a file manager, relative to the scratch folder
-    QTest::addColumn<bool>("gnome");         // as GNOME's file managers copy them
-    QTest::addColumn<bool>("picture");       // a PNG picture offered beside
-    QTest::addColumn<QString>("report");     // the box's text; "" for a paste that opens
-    QTest::addColumn<QString>("name");       // Edit1 afterwards
-    QTest::addColumn<QStringList>("read");   // the formats whose data the paste reads
+    QTest::addColumn<QByteArray>("text");     // null: none
+    QTest::addColumn<QByteArray>("utf8");     // the text offered as UTF-8 as well; null: not so
+    QTest::addColumn<QStringList>("files");   // copied in a file manager, relative to the scratch folder
+    QTest::addColumn<bool>("gnome");          // as GNOME's file managers copy them
+    QTest::addColumn<QByteArray>("picture");  // a PNG picture offered; null: none
+    QTest::addColumn<QString>("report");      // the box's text; "" for a paste that opens
+    QTest::addColumn<QString>("name");        // Edit1 afterwards
+    QTest::addColumn<QStringList>("read");    // the formats whose data the paste reads
 
     const ExpectedGrid level = LevelWith(7, 7, 5);
     const QByteArray text = TextOf(level);
@@ -457,46 +457,57 @@ class LevelSetKeysTest : public WatchedTest {
     const QByteArray no;
     const QStringList plain{"text/plain"};
     const QStringList uriList{"text/uri-list"};
+    const QStringList png{"image/png"};
+    const QByteArray picture = PngOf(PictureOfCells(RowsOf(level)));
+    const QByteArray notPicture = PngOf(PictureOfCells(RowsOf(level)).copy(0, 0, 680, 399));  // a pixel row short
+    const QString noPicture = noLevel + "Das Bild zeigt keine Zellen, wie der Editor sie zeichnet.";
     QByteArray notUtf8 = text;
     notUtf8[0] = '\xff';  // read as U+FFFD, whose first byte is no cell
     // clang-format off
-    QTest::newRow("level text") << text << no << none << false << false << "" << "Level001" << plain;
-    QTest::newRow("level text and a picture") << text << no << none << false << true << "" << "Level001" << plain;
-    QTest::newRow("CRLF, last line open") << crlf.chopped(2) << no << none << false << false << "" << "Level001" << plain;
+    QTest::newRow("level text") << text << no << none << false << no << "" << "Level001" << plain;
+    QTest::newRow("level text and a picture") << text << no << none << false << picture << "" << "Level001" << plain;
+    QTest::newRow("CRLF, last line open") << crlf.chopped(2) << no << none << false << no << "" << "Level001" << plain;
     // Rectangles of cells smaller than a level are parts of one: they float, to be placed.
-    QTest::newRow("short") << text.left(qsizetype{39} * (Columns + 1)) << no << none << false << false
+    QTest::newRow("short") << text.left(qsizetype{39} * (Columns + 1)) << no << none << false << no
                            << floats << "Level001" << plain;
-    QTest::newRow("long") << text + text.left(Columns + 1) << no << none << false << false
+    QTest::newRow("long") << text + text.left(Columns + 1) << no << none << false << no
                           << noLevel + "Zeile 41, Spalte 1: der Text geht über 40 Zeilen hinaus; ein Level hat 40." << "Level001" << plain;
-    QTest::newRow("short line") << text.left(Columns - 1) + "\n" << no << none << false << false
+    QTest::newRow("short line") << text.left(Columns - 1) + "\n" << no << none << false << no
                                 << floats << "Level001" << plain;
-    QTest::newRow("lines of two lengths") << QByteArray("##\n###\n") << no << none << false << false
+    QTest::newRow("lines of two lengths") << QByteArray("##\n###\n") << no << none << false << no
                                           << noLevel + "Zeile 1, Spalte 3: die Zeile endet nach 2 Zellen; eine Zeile hat 68." << "Level001" << plain;
-    QTest::newRow("long line") << QByteArray(".") + text << no << none << false << false
+    QTest::newRow("long line") << QByteArray(".") + text << no << none << false << no
                                << noLevel + "Zeile 1, Spalte 69: die Zeile geht über 68 Zellen hinaus; eine Zeile hat 68." << "Level001" << plain;
-    QTest::newRow("tab") << tab << no << none << false << false << noLevel + "Zeile 1, Spalte 1: unerwartet: ein Tabulator" + cells << "Level001" << plain;
-    QTest::newRow("foreign letter") << foreign << no << none << false << false << noLevel + "Zeile 1, Spalte 2: unerwartet: das Zeichen 'ü'" + cells << "Level001" << plain;
-    QTest::newRow("control byte") << control << no << none << false << false << noLevel + "Zeile 2, Spalte 3: unerwartet: das Steuerzeichen 0x01" + cells << "Level001" << plain;
-    QTest::newRow("prose") << QByteArray("Hallo Welt") << no << none << false << false << noLevel + "Zeile 1, Spalte 1: unerwartet: das Zeichen 'H'" + cells << "Level001" << plain;
-    QTest::newRow("empty text") << QByteArray("") << no << none << false << false << noLevel + "Zeile 1, Spalte 1: der Text endet nach 0 Zeilen; ein Level hat 40." << "Level001" << plain;
-    QTest::newRow("UTF-8 level, other plain text") << QByteArray("Hallo Welt") << text << none << false << false << "" << "Level001"
+    QTest::newRow("tab") << tab << no << none << false << no << noLevel + "Zeile 1, Spalte 1: unerwartet: ein Tabulator" + cells << "Level001" << plain;
+    QTest::newRow("foreign letter") << foreign << no << none << false << no << noLevel + "Zeile 1, Spalte 2: unerwartet: das Zeichen 'ü'" + cells << "Level001" << plain;
+    QTest::newRow("control byte") << control << no << none << false << no << noLevel + "Zeile 2, Spalte 3: unerwartet: das Steuerzeichen 0x01" + cells << "Level001" << plain;
+    QTest::newRow("prose") << QByteArray("Hallo Welt") << no << none << false << no << noLevel + "Zeile 1, Spalte 1: unerwartet: das Zeichen 'H'" + cells << "Level001" << plain;
+    QTest::newRow("empty text") << QByteArray("") << no << none << false << no << noLevel + "Zeile 1, Spalte 1: der Text endet nach 0 Zeilen; ein Level hat 40." << "Level001" << plain;
+    QTest::newRow("UTF-8 level, other plain text") << QByteArray("Hallo Welt") << text << none << false << no << "" << "Level001"
                                                    << QStringList{"text/plain;charset=utf-8"};
-    QTest::newRow("UTF-8 text, a byte that is none") << text << notUtf8 << none << false << false
+    QTest::newRow("UTF-8 text, a byte that is none") << text << notUtf8 << none << false << no
                                                      << noLevel + "Zeile 1, Spalte 1: unerwartet: das Byte 0xef" + cells << "Level001"
                                                      << QStringList{"text/plain;charset=utf-8"};
-    QTest::newRow("no text") << no << no << none << false << true << "Einfügen: die Zwischenablage enthält keinen Text." << "Level001" << none;
-    QTest::newRow("empty clipboard") << no << no << none << false << false << "Einfügen: die Zwischenablage enthält keinen Text." << "Level001" << none;
-    QTest::newRow("a level file") << no << no << QStringList{"Level009.lvl"} << false << false << "" << "%1/Level009" << uriList;
-    QTest::newRow("a level file from GNOME") << no << no << QStringList{"Level009.lvl"} << true << false << "" << "%1/Level009"
+    // A picture alone, as the editor copies it or `lvl render` draws it: its cells.
+    QTest::newRow("a picture of the level") << no << no << none << false << picture << "" << "Level001" << png;
+    QTest::newRow("a picture at twice the size") << no << no << none << false << PngOf(PictureOfCells(RowsOf(level), 2))
+                                                 << "" << "Level001" << png;
+    QTest::newRow("a picture of a part") << no << no << none << false << PngOf(PictureOfCells({{9, 5, 13}, {0, 5, 0}}))
+                                         << floats << "Level001" << png;
+    QTest::newRow("a picture of something else") << no << no << none << false << notPicture << noPicture << "Level001" << png;
+    QTest::newRow("bytes that are no picture") << no << no << none << false << QByteArray("\x89PNG") << noPicture << "Level001" << png;
+    QTest::newRow("empty clipboard") << no << no << none << false << no << "Einfügen: die Zwischenablage enthält keinen Text." << "Level001" << none;
+    QTest::newRow("a level file") << no << no << QStringList{"Level009.lvl"} << false << no << "" << "%1/Level009" << uriList;
+    QTest::newRow("a level file from GNOME") << no << no << QStringList{"Level009.lvl"} << true << no << "" << "%1/Level009"
                                              << QStringList{"x-special/gnome-copied-files"};
-    QTest::newRow("a file and its path as text") << QByteArray("Level009.lvl") << no << QStringList{"Level009.lvl"} << false << false
+    QTest::newRow("a file and its path as text") << QByteArray("Level009.lvl") << no << QStringList{"Level009.lvl"} << false << no
                                                  << "" << "%1/Level009" << uriList;
-    QTest::newRow("GNOME's list of no file") << no << no << none << true << false
+    QTest::newRow("GNOME's list of no file") << no << no << none << true << no
                                              << "Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden." << "Level001"
                                              << QStringList{"x-special/gnome-copied-files"};
-    QTest::newRow("two files") << no << no << QStringList{"Level009.lvl", "Level010.lvl"} << false << false
+    QTest::newRow("two files") << no << no << QStringList{"Level009.lvl", "Level010.lvl"} << false << no
                                << "Einfügen: nur eine einzelne lokale Datei kann als Level geöffnet werden." << "Level001" << uriList;
-    QTest::newRow("a file that is no level") << no << no << QStringList{"short.lvl"} << false << false
+    QTest::newRow("a file that is no level") << no << no << QStringList{"short.lvl"} << false << no
                                              << "Versuch hinter dem Dateiende zu lesen.\n%1/short.lvl: 100 Bytes; ein Level hat 10880." << "Level001"
                                              << uriList;
     // clang-format on
@@ -507,7 +518,7 @@ class LevelSetKeysTest : public WatchedTest {
     QFETCH(QByteArray, utf8);
     QFETCH(QStringList, files);
     QFETCH(bool, gnome);
-    QFETCH(bool, picture);
+    QFETCH(QByteArray, picture);
     QFETCH(QString, report);
     QFETCH(QString, name);
     QFETCH(QStringList, read);
@@ -522,7 +533,7 @@ class LevelSetKeysTest : public WatchedTest {
     auto* data = new CountingMimeData;
     if (!text.isNull()) data->setText(QString::fromUtf8(text));
     if (!utf8.isNull()) data->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
-    if (picture) data->setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG"));
+    if (!picture.isNull()) data->setData(QStringLiteral("image/png"), picture);
     QList<QUrl> urls;
     for (const QString& file : files) urls.append(QUrl::fromLocalFile(w.Path(file)));
     if (gnome) {

@@ -309,28 +309,39 @@ class SelectionTest : public WatchedTest {
   }
 
   // A part of a level pasted floats at the cursor, moves with the arrows, and is
-  // placed by Return, cut where it would stand outside the grid.
+  // placed by Return, cut where it would stand outside the grid; offered as text,
+  // or as a picture alone.
   void pasteAPart_data() {
     QTest::addColumn<QPoint>("cursor");
     QTest::addColumn<QPoint>("shift");  // arrow presses: columns right, rows down (negative: left, up)
+    QTest::addColumn<bool>("picture");  // offered as a PNG picture, without text
     // clang-format off
-    QTest::newRow("in the middle") << QPoint(20, 20) << QPoint(0, 0);
-    QTest::newRow("moved by the arrows") << QPoint(20, 20) << QPoint(3, -2);
-    QTest::newRow("at the top-left corner") << QPoint(3, 3) << QPoint(-5, -5);
-    QTest::newRow("at the right edge") << QPoint(65, 10) << QPoint(0, 0);
-    QTest::newRow("at the bottom edge") << QPoint(10, 38) << QPoint(0, 1);
-    QTest::newRow("at the bottom-right corner") << QPoint(66, 38) << QPoint(0, 0);
-    QTest::newRow("pushed beyond the corner") << QPoint(66, 38) << QPoint(2, 2);
+    QTest::newRow("in the middle") << QPoint(20, 20) << QPoint(0, 0) << false;
+    QTest::newRow("moved by the arrows") << QPoint(20, 20) << QPoint(3, -2) << false;
+    QTest::newRow("at the top-left corner") << QPoint(3, 3) << QPoint(-5, -5) << false;
+    QTest::newRow("at the right edge") << QPoint(65, 10) << QPoint(0, 0) << false;
+    QTest::newRow("at the bottom edge") << QPoint(10, 38) << QPoint(0, 1) << false;
+    QTest::newRow("at the bottom-right corner") << QPoint(66, 38) << QPoint(0, 0) << false;
+    QTest::newRow("pushed beyond the corner") << QPoint(66, 38) << QPoint(2, 2) << false;
+    QTest::newRow("a picture, in the middle") << QPoint(20, 20) << QPoint(1, 1) << true;
+    QTest::newRow("a picture, at the bottom-right corner") << QPoint(66, 38) << QPoint(0, 0) << true;
     // clang-format on
   }
   void pasteAPart() {
     QFETCH(QPoint, cursor);
     QFETCH(QPoint, shift);
+    QFETCH(bool, picture);
     SelectionWindow w;
     QVERIFY(w.Ready());
     // Four columns and three rows.
-    QGuiApplication::clipboard()->setText(QStringLiteral("#$S.\n$$$$\nSS..\n"));
-    const std::array<std::array<int, 4>, 3> part{{{9, 5, 13, 0}, {5, 5, 5, 5}, {13, 13, 0, 0}}};
+    const std::vector<std::vector<int>> part{{9, 5, 13, 0}, {5, 5, 5, 5}, {13, 13, 0, 0}};
+    auto* data = new QMimeData;
+    if (picture) {
+      data->setData(QStringLiteral("image/png"), PngOf(PictureOfCells(part)));
+    } else {
+      data->setText(QStringLiteral("#$S.\n$$$$\nSS..\n"));
+    }
+    QGuiApplication::clipboard()->setMimeData(data);
     w.CursorTo({cursor.x(), cursor.y()});
     w.Key(Qt::Key_V, Qt::ControlModifier);
     for (int i = 0; i < std::abs(shift.x()); ++i) w.Key(shift.x() < 0 ? Qt::Key_Left : Qt::Key_Right);

@@ -84,6 +84,12 @@ std::string KindReplaced(CellCode from, CellCode to, int count) {
   return KindCaption(from) + " ersetzt durch " + KindCaption(to) + ": " + CellCountWords(count);
 }
 
+std::string CellWords(const LevelGrid& grid, Cell cell) {
+  const ObjectKind* kind = IsInGrid(cell) ? FindKindByCode(grid.Get(cell)) : nullptr;
+  return std::string(kind ? kind->caption : "unbekannt") + ", Spalte " + std::to_string(cell.column) + ", Zeile " +
+         std::to_string(cell.row);
+}
+
 std::string DescribeRect(CellRect rect) {
   return std::to_string(rect.Width()) + " × " + std::to_string(rect.Height()) +
          (rect.Count() == 1 ? " Zelle" : " Zellen") + ", Spalte " + std::to_string(rect.left) + ", Zeile " +

@@ -43,6 +43,9 @@ std::optional<CellRect> InGrid(CellRect rect);
 // The name of a kind as the radio buttons show it ("Gold"); "?" for a code no
 // kind has.
 std::string KindCaption(CellCode code);
+// A cell as screen readers hear the cell cursor's: "Gold, Spalte 3, Zeile 4", with
+// "unbekannt" for a code no kind has.
+std::string CellWords(const LevelGrid& grid, Cell cell);
 // "1 Zelle", "12 Zellen".
 std::string CellCountWords(int count);
 // "Gold: 1 Zelle", "Gold: 12 Zellen".

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <map>
 
+#include "CellEdits.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 #include "TImage.h"
@@ -271,10 +272,6 @@ void InstallEditorAccessibility() {
   (void)installed;
 }
 
-QString AccessibleCellName(Cell cell) {
-  const ObjectKind* kind = IsInGrid(cell) ? FindKindByCode(GetCell(cell.column, cell.row)) : nullptr;
-  const QString what = kind ? FromView(kind->caption) : QStringLiteral("unbekannt");
-  return QStringLiteral("%1, Spalte %2, Zeile %3").arg(what).arg(cell.column).arg(cell.row);
-}
+QString AccessibleCellName(Cell cell) { return QString::fromStdString(CellWords(Level, cell)); }
 
 }  // namespace leveleditor

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "CursorKeyBindings.h"
 #include "EditorAccessibility.h"
 #include "ScreenReaderAnnouncement.h"
 
@@ -225,45 +226,15 @@ void TImage::focusOutEvent(QFocusEvent* event) {
 }
 
 void TImage::keyPressEvent(QKeyEvent* event) {
-  // The letters of the shapes count alone, not with Shift or Ctrl (Ctrl+O opens).
-  const int key = event->key();
-  const bool shapeLetter = key == Qt::Key_F || key == Qt::Key_M || key == Qt::Key_R || key == Qt::Key_O ||
-                           key == Qt::Key_A || key == Qt::Key_E || key == Qt::Key_Delete;
-  if (shapeLetter && (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+  if (!CursorKeyOf(event->key(), event->modifiers())) {
     QWidget::keyPressEvent(event);
     return;
   }
-  switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F:
-    case Qt::Key_M:
-    case Qt::Key_R:
-    case Qt::Key_O:
-    case Qt::Key_A:
-    case Qt::Key_E:
-    case Qt::Key_Delete:
-      // The keys of the cursor show it; a modifier alone (the Ctrl of Ctrl+Z) does not.
-      SetKeyboardInUse(true);
-      emit KeyDown(event->key(), event->modifiers());
-      event->accept();
-      return;
-    case Qt::Key_Escape:
-      // Cancels a shape, also one dragged with the mouse: no rings for it.
-      emit KeyDown(event->key(), event->modifiers());
-      event->accept();
-      return;
-    default: QWidget::keyPressEvent(event);
-  }
+  // The keys of the cursor show it; a modifier alone (the Ctrl of Ctrl+Z) does not,
+  // nor Escape, which also cancels a shape dragged with the mouse.
+  if (event->key() != Qt::Key_Escape) SetKeyboardInUse(true);
+  emit KeyDown(event->key(), event->modifiers());
+  event->accept();
 }
 
 void TImage::keyReleaseEvent(QKeyEvent* event) {

@@ -26,10 +26,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "BrushTool.h"
 #include "CellEdits.h"
 #include "CellLine.h"
 #include "ChooseTool.h"
+#include "CursorKeyBindings.h"
 #include "DrawingSurface.h"
 #include "EditorAccessibility.h"
 #include "EditorFailures.h"
@@ -137,7 +137,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     connect(kindButtons_[i], &QRadioButton::toggled, this, [this](bool checked) {
       if (!checked) return;
       if (tool_) tool_->ChooseKind(CheckedKind());
-      if (keyStroke_) keyStroke_->ChooseKind(CheckedKind());
+      keyboard_.ChooseKind(CheckedKind());
       TApplication::RunHandler([this] { ShowTool(false); });
     });
   }
@@ -306,7 +306,7 @@ void TForm1::OpenLevelFile(const std::string& file) {
   const std::string absolute = AbsoluteFileName(file);
   // A level this editor set aside with unsaved changes comes back with them.
   if (std::optional<SetAsideLevel> aside = keeper_->UnsavedFor(absolute)) {
-    EndKeyStroke();
+    keyboard_.EndStroke();
     const int before = keeper_->Current();
     keeper_->SwitchTo(aside->document);
     ReplaceLevelInOneStep(aside->grid, aside->name, DocumentChange{before, aside->document});
@@ -320,7 +320,7 @@ void TForm1::OpenLevelFile(const std::string& file) {
   } catch (const EInOutError& error) {
     throw EOpenFailure(error, file);
   }
-  EndKeyStroke();
+  keyboard_.EndStroke();
   const int before = keeper_->Current();
   const int after = keeper_->Begin({absolute, opened});
   ReplaceLevelInOneStep(opened, LevelNameForFile(file), DocumentChange{before, after});
@@ -377,7 +377,7 @@ void TForm1::ShowKept(int document, const std::optional<KeptLevel>& kept) {
   const std::string file = kept->file.empty() ? AbsoluteLevelFile(kept->name) : kept->file;
   // The name shown saves to the level's own file, wherever the editor runs now.
   const std::string name = AbsoluteLevelFile(kept->name) == file ? kept->name : LevelNameForFile(file);
-  EndKeyStroke();
+  keyboard_.EndStroke();
   const int before = keeper_->Current();
   keeper_->Adopt(document, *kept, {file, kept->base});
   ReplaceLevelInOneStep(kept->grid, name, DocumentChange{before, document});
@@ -388,7 +388,7 @@ void TForm1::ShowKept(int document, const std::optional<KeptLevel>& kept) {
 void TForm1::StepEnded() { keeper_->Changed(); }
 
 void TForm1::Undo() {
-  EndKeyStroke();
+  keyboard_.EndStroke();
   const EditStep* step = document_.TakeUndo();
   if (step) ApplyStep(*step, false);
   StepEnded();
@@ -396,7 +396,7 @@ void TForm1::Undo() {
 }
 
 void TForm1::Redo() {
-  EndKeyStroke();
+  keyboard_.EndStroke();
   const EditStep* step = document_.TakeRedo();
   if (step) ApplyStep(*step, true);
   StepEnded();
@@ -415,7 +415,7 @@ void TForm1::AnnounceStep(const EditStep* step, const QString& what) {
 
 void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
                                    std::optional<DocumentChange> document) {
-  EndKeyStroke();
+  keyboard_.EndStroke();
   EditHistory& history = document_.History();
   history.BeginStep();
   document_.ApplyInStep(WholeLevel(grid));
@@ -477,7 +477,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Q
     ShowTool(tool_->Finished());
     return;
   }
-  EndKeyStroke();
+  keyboard_.EndStroke();
   ui_->Image1->SetCursorCell(pointer.cell);
   ApplyKind();
   if (ui_->Image1->PressIsSecondOfDoubleClick() && Button == Qt::LeftButton && (Shift & Qt::ControlModifier) &&
@@ -579,111 +579,22 @@ void TForm1::Image1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
       return;
     }
   }
-  switch (Key) {
-    case Qt::Key_Escape:
-      if (tool_ && tool_->Cancel()) {
-        ShowTool(false);
-      } else if (selection_) {
-        DropSelection();
-      } else if (mark_) {
-        mark_.reset();
-        image->SetMark(std::nullopt);
-        AnnounceToScreenReaders(this, QStringLiteral("Ecke aufgehoben"));
-      }
-      return;
-    case Qt::Key_F: PaintShape(FloodRegion(Level, from)); return;
-    case Qt::Key_M:
-      mark_ = from;
-      image->SetMark(from);
-      AnnounceToScreenReaders(this, QStringLiteral("Ecke: ") + AccessibleCellName(from));
-      return;
-    case Qt::Key_A: {
-      const CellRect selected = CellRect::Between(mark_.value_or(from), from);
-      mark_.reset();
-      image->SetMark(std::nullopt);
-      Select(selected);
-      return;
-    }
-    case Qt::Key_E: ReplaceKindAtCursor(); return;
-    case Qt::Key_Delete:
-      if (!selection_) {
-        AnnounceToScreenReaders(this, QStringLiteral("Keine Auswahl; A wählt aus"));
-        return;
-      }
-      EndKeyStroke();
-      AnnounceToScreenReaders(
-          this, QString::fromStdString(CellsOfKind(EmptyCode, document_.Apply(FillRect(*selection_, EmptyCode)))));
-      return;
-    case Qt::Key_R:
-    case Qt::Key_O:
-      if (mark_) {
-        const Cell corner = *mark_;
-        mark_.reset();
-        image->SetMark(std::nullopt);
-        PaintShape(Key == Qt::Key_R ? FilledRectangle(corner, from) : RectangleOutline(corner, from));
-      } else if (selection_) {
-        const Cell a = selection_->TopLeft();
-        const Cell b = selection_->BottomRight();
-        PaintShape(Key == Qt::Key_R ? FilledRectangle(a, b) : RectangleOutline(a, b));
-      } else {
-        AnnounceToScreenReaders(this, QStringLiteral("Keine Ecke markiert; M markiert eine"));
-      }
-      return;
-    default: break;
-  }
-  if (Key == Qt::Key_Space || Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-    EndKeyStroke();
-    ApplyKind();
-    document_.BeginStep();
-    document_.Store(from, CurrentCode);
-    document_.EndStep();
-    AnnounceToScreenReaders(this, AccessibleCellName(from));
+  if (Key == Qt::Key_Escape && tool_ && tool_->Cancel()) {
+    ShowTool(false);
     return;
   }
-  Cell to = from;
-  switch (Key) {
-    case Qt::Key_Left: to.column = std::max(from.column - 1, 0); break;
-    case Qt::Key_Right: to.column = std::min(from.column + 1, GridColumns - 1); break;
-    case Qt::Key_Up: to.row = std::max(from.row - 1, 0); break;
-    case Qt::Key_Down: to.row = std::min(from.row + 1, GridRows - 1); break;
-    case Qt::Key_Home: to.column = 0; break;
-    case Qt::Key_End: to.column = GridColumns - 1; break;
-    case Qt::Key_PageUp: to.row = 0; break;
-    case Qt::Key_PageDown: to.row = GridRows - 1; break;
-    default: return;
+  const std::optional<CursorKey> key = CursorKeyOf(Key, Shift);
+  if (!key) return;
+  image->SetCursorCell(keyboard_.Key(*key, from, (Shift & Qt::ShiftModifier) != 0));
+  image->SetMark(keyboard_.Mark());
+  image->SetSelection(selection_);
+  if (const std::string spoken = keyboard_.TakeSpoken(); !spoken.empty()) {
+    AnnounceToScreenReaders(this, QString::fromStdString(spoken));
   }
-  // At the edge the cursor stays: screen readers hear that it did.
-  if (to == from) AnnounceToScreenReaders(this, QStringLiteral("Rand"));
-  if (!(Shift & Qt::ShiftModifier)) {
-    EndKeyStroke();
-    image->SetCursorCell(to);
-    return;
-  }
-  // As a left-button drag: its first move paints where it starts, as the press
-  // would, then every cell on the way.
-  ApplyKind();
-  if (!keyStroke_) {
-    keyStroke_ = std::make_unique<BrushTool>(Target(), CurrentCode);
-    keyStroke_->Press({from});
-  }
-  keyStroke_->PaintLine(from, to);
-  image->SetCursorCell(to);
 }
 
 void TForm1::Image1KeyUp(int Key, Qt::KeyboardModifiers) {
-  if (Key == Qt::Key_Shift) EndKeyStroke();
-}
-
-void TForm1::EndKeyStroke() {
-  if (!keyStroke_) return;
-  keyStroke_->Release({});
-  keyStroke_.reset();
-}
-
-void TForm1::DropSelection() {
-  selection_.reset();
-  ui_->Image1->SetSelection(std::nullopt);
-  AnnounceToScreenReaders(this, QStringLiteral("Auswahl aufgehoben"));
+  if (Key == Qt::Key_Shift) keyboard_.EndStroke();
 }
 
 void TForm1::SelectAll() { Select(CellRect::WholeGrid()); }
@@ -694,22 +605,15 @@ void TForm1::Select(CellRect rect) {
   AnnounceToScreenReaders(this, QString::fromStdString(SelectionMade(rect)));
 }
 
-void TForm1::ReplaceKindAtCursor() { ReplaceKindEverywhere(Level.Get(ui_->Image1->CursorCell())); }
-
 bool TForm1::WidenFillToReplacement(Cell cell) {
   const std::optional<LatestFill> fill = std::exchange(latestFill_, std::nullopt);
   if (!fill || fill->cell != cell || fill->version != document_.History().Version()) return false;
   // The fill is taken back, no redo left of it: the replacement is the one step.
   if (const EditStep* step = document_.TakeUndo()) document_.ApplyStepCells(*step, false);
-  ReplaceKindEverywhere(fill->from);
+  keyboard_.EndStroke();
+  AnnounceToScreenReaders(
+      this, QString::fromStdString(ReplaceKindEverywhere(document_, selection_, fill->from, CheckedKind())));
   return true;
-}
-
-void TForm1::ReplaceKindEverywhere(CellCode from) {
-  EndKeyStroke();
-  const CellCode to = CheckedKind();
-  const int changed = document_.Apply(ReplaceKind(Level, selection_.value_or(CellRect::WholeGrid()), from, to));
-  AnnounceToScreenReaders(this, QString::fromStdString(KindReplaced(from, to, changed)));
 }
 
 void TForm1::OpenLevelDialog() {
@@ -737,7 +641,7 @@ void TForm1::NewLevelOfSet() {
       NextFreeLevelName(LevelName(), [&](const std::string& taken) { return FileExists(LevelFilePath(taken, home)); });
   LevelGrid blank;
   blank.Reset();
-  EndKeyStroke();
+  keyboard_.EndStroke();
   const int before = keeper_->Current();
   const int after = keeper_->Begin({AbsoluteLevelFile(name), std::nullopt});
   ReplaceLevelInOneStep(blank, name, DocumentChange{before, after});
@@ -779,7 +683,7 @@ void TForm1::CutSelection() {
     AnnounceToScreenReaders(this, QStringLiteral("Keine Auswahl; Strg+Ziehen oder A wählt aus"));
     return;
   }
-  EndKeyStroke();
+  keyboard_.EndStroke();
   QGuiApplication::clipboard()->setMimeData(LevelMimeData(Level, *selection_));
   document_.Apply(FillRect(*selection_, EmptyCode));
   AnnounceToScreenReaders(
@@ -806,7 +710,7 @@ void TForm1::PasteLevel() {
 }
 
 void TForm1::FloatRegion(const LevelRegion& region, Cell at) {
-  EndKeyStroke();
+  keyboard_.EndStroke();
   // A gesture going on ends unfinished; its step, where it opened one, closes.
   if (tool_) {
     tool_->Cancel();
@@ -824,7 +728,7 @@ void TForm1::FloatRegion(const LevelRegion& region, Cell at) {
 
 void TForm1::MirrorLevel(bool leftToRight) {
   if (selection_) {
-    EndKeyStroke();
+    keyboard_.EndStroke();
     document_.Apply(MirrorRect(Level, *selection_, leftToRight));
     AnnounceToScreenReaders(this, leftToRight ? QStringLiteral("Auswahl links und rechts gespiegelt")
                                               : QStringLiteral("Auswahl oben und unten gespiegelt"));
@@ -858,14 +762,6 @@ CellCode TForm1::CheckedKind() const {
     if (kindButtons_[i]->isChecked()) return ObjectKinds[i].code;
   }
   return CurrentCode;
-}
-
-void TForm1::PaintShape(const std::vector<Cell>& cells) {
-  EndKeyStroke();
-  ApplyKind();
-  const int changed = document_.Apply(PaintCells(cells, CurrentCode));
-  // One message for the whole shape.
-  AnnounceToScreenReaders(this, QString::fromStdString(CellsOfKind(CurrentCode, changed)));
 }
 
 void TForm1::ShowStoredCells(std::span<const Cell> cells) {

@@ -18,6 +18,7 @@
 #include "FileVersion.h"
 #include "GridGeometry.h"
 #include "KeptLevel.h"
+#include "KeyboardTool.h"
 #include "LevelDocument.h"
 #include "LevelGrid.h"
 #include "LevelRegion.h"
@@ -132,13 +133,10 @@ class TForm1 : public QWidget {
   void Image1MouseDown(Qt::MouseButton Button, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
   void Image1MouseMove(Qt::MouseButtons Buttons, int X, int Y);
   void Image1MouseUp(Qt::MouseButton Button, Qt::MouseButtons Buttons, int X, int Y);
-  // The keyboard on the drawing area: the arrows, Home, End, Page Up and Page Down
-  // move the cell cursor, with Shift painting as a left-button drag does; Space and
-  // Return paint the cursor's cell; F fills from it, M marks it as a corner, R and
-  // O paint the rectangle or its outline between the mark and the cursor (or of
-  // the selection), A selects, E replaces a kind, Delete empties the selection;
-  // Escape cancels a gesture, or drops the selection, or the mark. While a pasted
-  // region floats, the arrows move it and Return places it.
+  // The keyboard on the drawing area: while a pasted region floats, the arrows
+  // move it and Return places it; Escape cancels a gesture going on; every other
+  // key of the cell cursor (CursorKeyOf) goes to the keyboard's tool, and the
+  // picture and screen readers show what it did.
   void Image1KeyDown(int Key, Qt::KeyboardModifiers Shift);
   void Image1KeyUp(int Key, Qt::KeyboardModifiers Shift);
   void BSpeichernClick();
@@ -172,9 +170,6 @@ class TForm1 : public QWidget {
   void ApplyKind();
   // The code of the kind whose radio button is checked.
   CellCode CheckedKind() const;
-  // Paints `cells` with the checked kind as one step (none where nothing changes)
-  // and tells screen readers how many changed ("Gold: 120 Zellen").
-  void PaintShape(const std::vector<Cell>& cells);
   // Draws the squares of cells the document just stored and tells screen readers
   // of each; the picture repaints what changed.
   void ShowStoredCells(std::span<const Cell> cells);
@@ -185,16 +180,10 @@ class TForm1 : public QWidget {
   // After each event of a tool: shows its preview and the selection, tells
   // screen readers what it says, and lets the tool go once its gesture is `over`.
   void ShowTool(bool over);
-  // Drops the selection, telling screen readers.
-  void DropSelection();
-  // E: every cell of the cursor cell's kind, in the selection or else the whole
-  // level, takes the checked kind (ReplaceKind) as one step.
-  void ReplaceKindAtCursor();
-  // The same for the kind `from`, telling screen readers what it did.
-  void ReplaceKindEverywhere(CellCode from);
   // Ctrl+double-click: the fill of its first click, the latest step, becomes the
-  // replacement of the filled kind everywhere, as one step. False where the
-  // latest step is no such fill.
+  // replacement of the filled kind everywhere (in the selection where there is
+  // one), as one step, told to screen readers. False where the latest step is no
+  // such fill.
   bool WidenFillToReplacement(Cell cell);
   // The same as a step of its own, with the level name `name` where one is given,
   // and the change of document where the level is another one.
@@ -209,8 +198,6 @@ class TForm1 : public QWidget {
   std::string LevelName() const;
   // A step ended: the level is kept, if it is unsaved, within a second.
   void StepEnded();
-  // Ends a keyboard stroke that is going on.
-  void EndKeyStroke();
   // A region floats over the grid at `at`, to be placed by the keys or the pointer.
   void FloatRegion(const LevelRegion& region, Cell at);
   // Applies an undone or redone step to the grid, the picture and Edit1.
@@ -232,6 +219,12 @@ class TForm1 : public QWidget {
   LevelDocument document_{Level};
   // The rectangle selected, which copies, cuts, moves and mirrors act on.
   std::optional<CellRect> selection_;
+  // The keys of the cell cursor, painting with the checked kind (set as a press
+  // sets it, CurrentCode).
+  KeyboardTool keyboard_{Target(), [this] {
+                           ApplyKind();
+                           return CurrentCode;
+                         }};
   // The tool of the gesture going on: from a press until its gesture is over, or
   // from a paste until the region is placed or dropped.
   std::unique_ptr<Tool> tool_;
@@ -242,13 +235,8 @@ class TForm1 : public QWidget {
     std::uint64_t version;
   };
   std::optional<LatestFill> latestFill_;
-  // The corner marked with M, for R and O.
-  std::optional<Cell> mark_;
   // The help window, once F1 made it.
   QDialog* help_ = nullptr;
-  // A Shift+arrow stroke of the keyboard going on: it is one step, and ends when
-  // Shift is let go.
-  std::unique_ptr<BrushTool> keyStroke_;
   // The bytes of the level name last set by the program (an opened file's name
   // need be no valid UTF-8, which Edit1 cannot show exactly).
   std::string levelName_;

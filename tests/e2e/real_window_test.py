@@ -280,6 +280,9 @@ class Run:
         self.output_dir = output_dir
         self.passed = self.failed = 0
         self.editor = None
+        # Editors a check starts besides run.editor, killed where still running once
+        # the check is over.
+        self.other_editors = []
         self.tmp = tempfile.mkdtemp(prefix=f"leveleditor-e2e-{server.name}-")
         # The editor may run as another user (see wayland_server.py): it needs to
         # reach the installed program and its working directories.
@@ -320,6 +323,10 @@ class Run:
                 shot_path = "(no screenshot)"
             detail = str(error) if isinstance(error, CheckFailed) else traceback.format_exc()
             print(f"FAIL {name}: {detail}\n     screenshot: {shot_path}")
+        finally:  # after the screenshot of a failure, which shows them
+            for editor in self.other_editors:
+                editor.kill()
+            self.other_editors.clear()
 
     def close(self):
         if self.editor:
@@ -1138,6 +1145,90 @@ def main():
         e.click(*QUIT)
         check(e.wait_exit() == 0, "exit status 0", "another")
 
+    def region_text(grid, a, b):
+        """The text of the cells between corners a and b as a copy puts it on the
+        clipboard: a line of # $ S . for each row."""
+        signs = {WALL: "#", GOLD: "$", SNAKE: "S", EMPTY: "."}
+        return "".join("".join(signs[grid[c, r]] for c in range(a[0], b[0] + 1)) + "\n"
+                       for r in range(a[1], b[1] + 1)).encode()
+
+    def region_into_another_editor():
+        """Cells painted by clicks in one editor, selected with a Ctrl+drag and copied
+        with Ctrl+C, pasted with Ctrl+V into a second editor process, which shows the
+        part floating at the pointer and following it; a click puts it down with its
+        top-left cell under the pointer, empty cells included, and "Speichern" writes
+        the opened level with the part there and every other cell as it was."""
+        source_folder, source_state = run.workdir("copy-from"), run.workdir("copy-from-state")
+        source = Editor(run.display, run.program, source_folder, {"XDG_STATE_HOME": source_state})
+        run.other_editors.append(source)
+        source.first_painted()
+        painted = blank_level()
+        corner, far_corner = (9, 7), (14, 11)  # of the part copied
+        inside = {(9, 7): SNAKE, (10, 8): GOLD, (12, 8): WALL, (11, 9): GOLD, (14, 9): WALL, (10, 10): WALL,
+                  (13, 10): GOLD, (14, 11): GOLD}
+        beside = {(8, 7): WALL, (15, 9): GOLD, (9, 12): WALL}  # touching the part, not in it
+        for kind in (WALL, GOLD, SNAKE):
+            paint_kind(source, kind)
+            for cell, cell_kind in {**inside, **beside}.items():
+                if cell_kind == kind:
+                    source.click(*centre(cell))
+                    painted[cell] = kind
+        expect_squares(source, list({**inside, **beside}.items()))
+        shape_drag(source, ("ctrl",), corner, far_corner)
+        run.display.key("ctrl+c")
+        part = region_text(painted, corner, far_corner)
+        copied = wait_until(lambda: run.display.clipboard_read("text/plain") == part, PATIENCE)
+        check(copied, f"the part's text on the clipboard: {part!r}", run.display.clipboard_read("text/plain"))
+
+        folder, state = run.workdir("paste-into"), run.workdir("paste-into-state")
+        target = blank_level()
+        rectangle(target, (30, 15), (45, 24), SNAKE)
+        target[5, 30] = GOLD
+        path = os.path.join(folder, "target.lvl")
+        write_level(path, target)
+        run.editor = Editor(run.display, run.program, folder, {"XDG_STATE_HOME": state}, args=["target.lvl"])
+        e = run.editor
+        shows_level_file(e, path)
+
+        def floating_at(at):
+            """Cells of the part floating with its top-left cell at `at`, where the
+            pointer rests, each with its kind: walls, gold and empty cells, all
+            away from the pointer's arrow."""
+            return [((at[0] + dc, at[1] + dr), painted[corner[0] + dc, corner[1] + dr])
+                    for dc, dr in ((3, 1), (5, 2), (4, 3), (5, 4), (3, 3), (4, 0))]
+
+        first, then = (31, 16), (38, 18)
+        e.move_to(*centre(first))
+        run.display.key("ctrl+v")
+        problem = shown_within(e, floating_at(first), timeout=PATIENCE)[1]
+        check(problem is None, f"the part floating with its top-left cell at the pointer's {first}", problem)
+        e.move_to(*centre(then))
+        left_behind = [(cell, SNAKE) for cell, _ in floating_at(first)]
+        problem = shown_within(e, floating_at(then) + left_behind, timeout=PATIENCE)[1]
+        check(problem is None, f"the part following the pointer to {then}", problem)
+        e.click(*centre(then))
+        expected = dict(target)
+        for dc in range(far_corner[0] - corner[0] + 1):
+            for dr in range(far_corner[1] - corner[1] + 1):
+                expected[then[0] + dc, then[1] + dr] = painted[corner[0] + dc, corner[1] + dr]
+        # Inside the frame of the part, which is selected now; Escape then drops the
+        # selection, so that the window shows no more than the level.
+        expect_squares(e, [((c, r), expected[c, r]) for c in range(then[0] + 1, then[0] + 5)
+                           for r in range(then[1] + 1, then[1] + 4)])
+        run.display.key("Escape")
+        e.click(*SAVE)
+        wait_until(lambda: file_bytes(path) == level_bytes(expected), PATIENCE)
+        saved = file_bytes(path)
+        check(saved == level_bytes(expected), f"target.lvl saved with the part at {then} and nothing else changed",
+              f"other cells: {differing_cells(saved, level_bytes(expected))[:10]}")
+        check(sorted(os.listdir(folder)) == ["target.lvl"], "no other file written", sorted(os.listdir(folder)))
+        shows_level_file(e, path)
+        e.click(*QUIT)
+        check(e.wait_exit() == 0, "exit status 0 of the editor pasted into", "another")
+        run.display.activate(source.window)
+        source.click(*QUIT)
+        check(source.wait_exit() == 0, "exit status 0 of the editor copied from", "another")
+
     started = time.monotonic()
     try:
         for name, body in (("start picture and size", start),
@@ -1174,6 +1265,8 @@ def main():
                            ("shapes with real input", shapes_with_real_input),
                            ("a selection moved, copied into the next level and replaced",
                             selection_with_real_input),
+                           ("a region copied in one editor pastes into a second editor process",
+                            region_into_another_editor),
                            *((("a paste from a silent clipboard owner", paste_from_a_silent_clipboard_owner),)
                              if run.display.name == "x11" else ())):
             run.check(name, body)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace leveleditor {
 
@@ -52,7 +53,17 @@ int LevelDocument::Apply(const CellEdit& edit) {
   return changed;
 }
 
-void LevelDocument::ApplyStepCells(const EditStep& step, bool forward) {
+void LevelDocument::SetName(std::string name) {
+  name_ = std::move(name);
+  if (nameObserver_) nameObserver_(name_);
+}
+
+void LevelDocument::RenameInStep(std::string name) {
+  history_.RecordName(name_, name);
+  SetName(std::move(name));
+}
+
+void LevelDocument::ApplyStep(const EditStep& step, bool forward) {
   std::vector<Cell> stored;
   stored.reserve(step.changes.size());
   if (forward) {
@@ -67,6 +78,7 @@ void LevelDocument::ApplyStepCells(const EditStep& step, bool forward) {
     }
   }
   if (!stored.empty()) Notify(stored);
+  if (step.name) SetName(forward ? step.name->after : step.name->before);
 }
 
 void LevelDocument::Notify(std::span<const Cell> cells) const {

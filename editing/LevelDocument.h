@@ -1,11 +1,13 @@
 #pragma once
-// The level being edited as a document: its grid and the history of the steps
-// that changed it. Every change of a cell goes through here as part of a step, and
-// whoever shows or keeps the level (the canvas, screen readers, the keeper of
-// unsaved levels) learns of each changed cell and of each step that ended.
+// The level being edited as a document: its grid, its name and the history of the
+// steps that changed them. Every change of a cell goes through here as part of a
+// step, and whoever shows or keeps the level (the canvas, screen readers, the
+// keeper of unsaved levels, the name box) learns of each changed cell, of each
+// step that ended and of each name the program gave it.
 
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "EditHistory.h"
@@ -31,6 +33,21 @@ class LevelDocument {
   const LevelGrid& Grid() const { return grid_; }
   EditHistory& History() { return history_; }
 
+  // The name the level saves under, as bytes (an opened file's name need be no
+  // valid UTF-8).
+  const std::string& Name() const { return name_; }
+  // Called with each name the program gives the level (SetName, RenameInStep, an
+  // undo or redo of a step that renamed it), not with the ones the user types.
+  void SetNameObserver(std::function<void(const std::string&)> observer) { nameObserver_ = std::move(observer); }
+  // A name the program gives the level outside the history (the start's name).
+  void SetName(std::string name);
+  // The same as part of the open step (a level opened, Ctrl+N): an undo of the
+  // step brings back the name before.
+  void RenameInStep(std::string name);
+  // The name as the user typed it in the name box, which already shows it: not a
+  // step (the box has its own undo), and told to no observer.
+  void TypeName(std::string name) { name_ = std::move(name); }
+
   // Called with the cells whose codes were just stored (also where a code stayed
   // the same, for a cell painted again), in the order stored: the grid already
   // holds them.
@@ -54,20 +71,23 @@ class LevelDocument {
   int ApplyInStep(const CellEdit& edit);
 
   // Takes the latest step off the history for undo (or the latest undone one for
-  // redo) without touching the grid; null where there is none. The caller then
-  // puts back what else the step changed and calls ApplyStepCells.
+  // redo) without touching the level; null where there is none. The caller then
+  // puts back what else the step changed (the level it left) and calls ApplyStep.
   const EditStep* TakeUndo() { return history_.Undo(); }
   const EditStep* TakeRedo() { return history_.Redo(); }
-  // Stores the cells of a step taken by TakeUndo (forward false) or TakeRedo.
-  void ApplyStepCells(const EditStep& step, bool forward);
+  // Stores the cells and the name of a step taken by TakeUndo (forward false) or
+  // TakeRedo.
+  void ApplyStep(const EditStep& step, bool forward);
 
  private:
   void Notify(std::span<const Cell> cells) const;
 
   LevelGrid& grid_;
+  std::string name_;
   EditHistory history_;
   CellsObserver cellsObserver_;
   std::function<void()> changeObserver_;
+  std::function<void(const std::string&)> nameObserver_;
 };
 
 }  // namespace leveleditor

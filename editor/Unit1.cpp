@@ -151,9 +151,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   Bind(ui_->BSpeichern, &QPushButton::clicked, &TForm1::BSpeichernClick);
   Bind(ui_->BEnde, &QPushButton::clicked, &TForm1::BEndeClick);
 
-  levelName_ = QFile::encodeName(ui_->Edit1->text()).toStdString();
+  // The name box shows the document's name, and what the user types there is the
+  // name (NameOfText).
+  shownName_ = QFile::encodeName(ui_->Edit1->text()).toStdString();
+  document_.TypeName(shownName_);
+  document_.SetNameObserver([this](const std::string& name) { ShowLevelName(name); });
+  connect(ui_->Edit1, &QLineEdit::textChanged, this,
+          [this](const QString& text) { document_.TypeName(NameOfText(text)); });
   keeper_ = new LevelKeeper(
-      KeptLevelFoldersOfEnvironment(), [this] { return LevelName(); }, AbsoluteLevelFile, this);
+      KeptLevelFoldersOfEnvironment(), [this] { return document_.Name(); }, AbsoluteLevelFile, this);
   connect(ui_->Edit1, &QLineEdit::textEdited, keeper_, &LevelKeeper::Changed);
   document_.SetCellsObserver([this](std::span<const Cell> cells) { ShowStoredCells(cells); });
   // Kept at the same pace in the middle of a stroke as after it.
@@ -311,7 +317,7 @@ void TForm1::OpenLevelFile(const std::string& file) {
     keeper_->SwitchTo(aside->document);
     ReplaceLevelInOneStep(aside->grid, aside->name, DocumentChange{before, aside->document});
     AnnounceToScreenReaders(
-        this, SpokenLevelName(LevelName()) + QStringLiteral(" geöffnet, mit den ungespeicherten Änderungen"));
+        this, SpokenLevelName(document_.Name()) + QStringLiteral(" geöffnet, mit den ungespeicherten Änderungen"));
     return;
   }
   LevelGrid opened;
@@ -324,7 +330,7 @@ void TForm1::OpenLevelFile(const std::string& file) {
   const int before = keeper_->Current();
   const int after = keeper_->Begin({absolute, opened});
   ReplaceLevelInOneStep(opened, LevelNameForFile(file), DocumentChange{before, after});
-  AnnounceToScreenReaders(this, SpokenLevelName(LevelName()) + QStringLiteral(" geöffnet"));
+  AnnounceToScreenReaders(this, SpokenLevelName(document_.Name()) + QStringLiteral(" geöffnet"));
 }
 
 std::exception_ptr TForm1::OpenAtStart(const QString& file) {
@@ -353,7 +359,7 @@ std::exception_ptr TForm1::OpenAtStart(const std::string& file) {
 }
 
 void TForm1::StartUnderFreeName(const std::string& name) {
-  SetLevelName(name);
+  document_.SetName(name);
   // The name was free: a save replaces no file that another program makes meanwhile.
   keeper_->SetOrigin({AbsoluteLevelFile(name), std::nullopt});
 }
@@ -419,7 +425,7 @@ void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<st
   EditHistory& history = document_.History();
   history.BeginStep();
   document_.ApplyInStep(WholeLevel(grid));
-  if (name) ChangeLevelName(*name);
+  if (name) document_.RenameInStep(*name);
   if (document) history.RecordDocument(document->before, document->after);
   history.EndStep();
   // A selection belongs to the level it was made in.
@@ -429,27 +435,20 @@ void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<st
   }
 }
 
-void TForm1::ChangeLevelName(const std::string& name) {
-  document_.History().RecordName(LevelName(), name);
-  SetLevelName(name);
-}
-
-void TForm1::SetLevelName(const std::string& name) {
-  levelName_ = name;
+void TForm1::ShowLevelName(const std::string& name) {
+  shownName_ = name;
   ui_->Edit1->setText(QFile::decodeName(QByteArray::fromStdString(name)));
 }
 
-std::string TForm1::LevelName() const {
-  const QString shown = ui_->Edit1->text();
-  if (shown == QFile::decodeName(QByteArray::fromStdString(levelName_))) return levelName_;
-  return QFile::encodeName(shown).toStdString();
+std::string TForm1::NameOfText(const QString& text) const {
+  if (text == QFile::decodeName(QByteArray::fromStdString(shownName_))) return shownName_;
+  return QFile::encodeName(text).toStdString();
 }
 
 void TForm1::ApplyStep(const EditStep& step, bool forward) {
   // Back to the level itself, before its cells come back.
   if (step.document) keeper_->SwitchTo(forward ? step.document->after : step.document->before);
-  document_.ApplyStepCells(step, forward);
-  if (step.name) SetLevelName(forward ? step.name->after : step.name->before);
+  document_.ApplyStep(step, forward);
 }
 
 void TForm1::FormCreate() {
@@ -458,7 +457,7 @@ void TForm1::FormCreate() {
   // "Level001", or where its file exists, the first free name of the set, so
   // that the first save replaces no level.
   const std::string name = QFile::encodeName(FirstFreeDefaultName()).toStdString();
-  if (name != LevelName()) SetLevelName(name);
+  if (name != document_.Name()) document_.SetName(name);
   keeper_->SetOrigin({AbsoluteLevelFile(name), std::nullopt});
 }
 
@@ -526,7 +525,7 @@ void TForm1::ShowTool(bool over) {
 }
 
 void TForm1::BSpeichernClick() {
-  const std::string name = LevelName();
+  const std::string name = document_.Name();
   const std::string file = LevelFilePath(name, HomeFolder());
   const std::string absolute = AbsoluteFileName(file);
   RefuseSurprise(file, absolute);
@@ -609,7 +608,7 @@ bool TForm1::WidenFillToReplacement(Cell cell) {
   const std::optional<LatestFill> fill = std::exchange(latestFill_, std::nullopt);
   if (!fill || fill->cell != cell || fill->version != document_.History().Version()) return false;
   // The fill is taken back, no redo left of it: the replacement is the one step.
-  if (const EditStep* step = document_.TakeUndo()) document_.ApplyStepCells(*step, false);
+  if (const EditStep* step = document_.TakeUndo()) document_.ApplyStep(*step, false);
   keyboard_.EndStroke();
   AnnounceToScreenReaders(
       this, QString::fromStdString(ReplaceKindEverywhere(document_, selection_, fill->from, CheckedKind())));
@@ -625,7 +624,8 @@ void TForm1::OpenLevelDialog() {
   dialog.setNameFilters({QStringLiteral("Level (*.lvl)"), QStringLiteral("Alle Dateien (*)")});
   QString folder = QStringLiteral(".");
   try {
-    const QFileInfo levelFile(QFile::decodeName(QByteArray::fromStdString(LevelFilePath(LevelName(), HomeFolder()))));
+    const QFileInfo levelFile(
+        QFile::decodeName(QByteArray::fromStdString(LevelFilePath(document_.Name(), HomeFolder()))));
     if (levelFile.dir().exists()) folder = levelFile.dir().absolutePath();
   } catch (const EInOutError&) {
     // A name that names no file: the dialog starts in the current folder.
@@ -637,8 +637,8 @@ void TForm1::OpenLevelDialog() {
 
 void TForm1::NewLevelOfSet() {
   const std::string home = HomeFolder();
-  const std::string name =
-      NextFreeLevelName(LevelName(), [&](const std::string& taken) { return FileExists(LevelFilePath(taken, home)); });
+  const std::string name = NextFreeLevelName(
+      document_.Name(), [&](const std::string& taken) { return FileExists(LevelFilePath(taken, home)); });
   LevelGrid blank;
   blank.Reset();
   keyboard_.EndStroke();
@@ -649,7 +649,7 @@ void TForm1::NewLevelOfSet() {
 }
 
 void TForm1::StepThroughSet(SetDirection direction) {
-  const std::string name = LevelName();
+  const std::string name = document_.Name();
   std::string from = LevelFilePath(name, HomeFolder());
   if (failedSetStep_ && failedSetStep_->levelName == name) from = failedSetStep_->file;
   failedSetStep_.reset();

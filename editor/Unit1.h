@@ -189,13 +189,11 @@ class TForm1 : public QWidget {
   // and the change of document where the level is another one.
   void ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<std::string>& name,
                              std::optional<DocumentChange> document = std::nullopt);
-  // Sets the level name, recording the change into the open step.
-  void ChangeLevelName(const std::string& name);
-  // Shows a level name given as bytes in Edit1, remembering the bytes.
-  void SetLevelName(const std::string& name);
-  // The level name as bytes: those last set while Edit1 still shows them, else
-  // Edit1's text.
-  std::string LevelName() const;
+  // Shows a name the document was given, as bytes, in Edit1, remembering the bytes.
+  void ShowLevelName(const std::string& name);
+  // The name Edit1's text stands for: the bytes last shown while it still shows
+  // them, else the text's own.
+  std::string NameOfText(const QString& text) const;
   // A step ended: the level is kept, if it is unsaved, within a second.
   void StepEnded();
   // A region floats over the grid at `at`, to be placed by the keys or the pointer.
@@ -237,9 +235,9 @@ class TForm1 : public QWidget {
   std::optional<LatestFill> latestFill_;
   // The help window, once F1 made it.
   QDialog* help_ = nullptr;
-  // The bytes of the level name last set by the program (an opened file's name
-  // need be no valid UTF-8, which Edit1 cannot show exactly).
-  std::string levelName_;
+  // The bytes of the level name last shown in Edit1 (an opened file's name need
+  // be no valid UTF-8, which Edit1 cannot show exactly).
+  std::string shownName_;
   // Keeps the unsaved level for a later start.
   LevelKeeper* keeper_ = nullptr;
   // A level file of the set that could not be opened, and the level name then:

@@ -30,7 +30,7 @@ struct Keyboard {
   Cell Press(CursorKey key, Cell at, bool shift = false) { return tool.Key(key, at, shift); }
   bool Undo() {
     const EditStep* step = document.TakeUndo();
-    if (step) document.ApplyStepCells(*step, false);
+    if (step) document.ApplyStep(*step, false);
     return step != nullptr;
   }
   int Count(CellCode code) const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "BrushTool.h"
@@ -37,7 +38,7 @@ struct Editing {
   // Undoes the latest step as the window does; false where there was none.
   bool Undo() {
     const EditStep* step = document.TakeUndo();
-    if (step) document.ApplyStepCells(*step, false);
+    if (step) document.ApplyStep(*step, false);
     return step != nullptr;
   }
 };
@@ -303,6 +304,37 @@ TEST(LevelDocument, TellsOfAChangeOnlyWhereACellChanged) {
   EXPECT_EQ(e.grid, Blank());
   // A cell emptied and put back as it was counts as no change.
   EXPECT_EQ(e.document.Apply({{{0, 5}, EmptyCode}, {{0, 5}, WallCode}, {{1, 5}, GoldCode}}), 1);
+}
+
+TEST(LevelDocument, ANameGivenInAStepComesBackWithItsUndo) {
+  Editing e;
+  std::vector<std::string> shown;
+  e.document.SetNameObserver([&](const std::string& name) { shown.push_back(name); });
+  e.document.SetName("Level001");
+  // A level opened: its cells and its name in one step.
+  e.document.BeginStep();
+  e.document.ApplyInStep({{{3, 3}, GoldCode}});
+  e.document.RenameInStep("Cave\xff");  // no valid UTF-8, kept as bytes
+  e.document.EndStep();
+  EXPECT_EQ(e.document.Name(), "Cave\xff");
+  // Typed in the name box, which shows it already: no step, nothing told.
+  e.document.TypeName("Cave2");
+  EXPECT_EQ(e.document.Name(), "Cave2");
+  EXPECT_TRUE(e.Undo());
+  EXPECT_EQ(e.document.Name(), "Level001");
+  EXPECT_EQ(e.grid, Blank());
+  const EditStep* redo = e.document.TakeRedo();
+  ASSERT_NE(redo, nullptr);
+  e.document.ApplyStep(*redo, true);
+  EXPECT_EQ(e.document.Name(), "Cave\xff");
+  EXPECT_EQ(e.grid.Get({3, 3}), GoldCode);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Level001", "Cave\xff", "Level001", "Cave\xff"}));
+  // A step that names the level what it is already is no step.
+  e.document.BeginStep();
+  e.document.RenameInStep("Cave\xff");
+  e.document.EndStep();
+  EXPECT_TRUE(e.Undo());  // the opening
+  EXPECT_FALSE(e.Undo());
 }
 
 }  // namespace

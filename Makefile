@@ -66,7 +66,10 @@ test-sanitize: deps
 # repetitions of all benchmarks run interleaved in random order, so that a change in
 # the machine's load meets a figure and its floor alike; then the comparisons of
 # whole processes on a private Xvfb: resident memory, start-up to the first frame,
-# and input to screen (a real pointer event to the changed pixels).
+# and input to screen (a real pointer event to the changed pixels). Input to screen
+# is measured on Wayland too, on a headless sway: the events come from one virtual
+# pointer (wayvnc's) for the whole run, and the changed pixels are read back through
+# wayvnc's framebuffer updates.
 bench: deps
 	cmake -S . -G Ninja -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLEVELEDITOR_BUILD_BENCH=ON -DLEVELEDITOR_BUILD_TESTS=OFF
@@ -76,6 +79,7 @@ bench: deps
 	bench/measure-memory $(BENCH_DIR)
 	bench/measure-startup $(BENCH_DIR)
 	bench/measure-input $(BENCH_DIR)
+	bench/measure-input-wayland $(BENCH_DIR)
 
 # Installs into PREFIX (default /usr/local); DESTDIR works as usual.
 PREFIX ?= /usr/local

@@ -21,9 +21,10 @@
 //              (12, 11), then the timed move to (30, 20): the rectangle's preview
 //              grows by the 225 squares of (10..30, 10..20) not in (10..12, 10..11);
 //              then the release, which paints the rectangle;
-//   fill       with Ctrl held, a left press at (50, 30), which fills the empty
-//              inside of the level's ring of walls but for the cells painted before
-//              (2,275 squares).
+//   fill       with Ctrl held, an untimed left press at (50, 30), then the timed
+//              release in the same cell, which fills the empty inside of the
+//              level's ring of walls but for the cells painted before (2,275
+//              squares).
 // Prints one line for each, its name and the time in microseconds, and ends the
 // program (SIGTERM).
 //
@@ -446,8 +447,9 @@ void Run(char** argv) {
   const Cell filled{50, 30};
   probe.Key(probe.Control(), true);
   probe.MoveToCell(filled);
-  Print("fill", probe.Timed("fill", walls.EmptyRegion(filled), [&] { probe.Button(true); }));
-  probe.Button(false);
+  probe.Button(true);
+  probe.WaitQuiet();
+  Print("fill", probe.Timed("fill", walls.EmptyRegion(filled), [&] { probe.Button(false); }));
   probe.Key(probe.Control(), false);
   probe.WaitQuiet();
 }

@@ -10,8 +10,8 @@
 // the editor's wall colours (a black ring around red): a left press paints its
 // cell; a Shift+left press starts a rectangle whose squares follow the pointer
 // (those entering it painted, those leaving it restored) and are kept at the
-// release; a Ctrl+left press fills the cells joined to its own that are in the
-// same state, as the editor's flood fill does. It starts as the editor does, with
+// release; a Ctrl+left click fills, at its release in the press's cell, the cells
+// joined to its own that are in the same state, as the editor's flood fill does. It starts as the editor does, with
 // a ring of walls around an empty inside, so that the same fill covers the same
 // region.
 
@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,7 +70,7 @@ class PlainCanvas : public QWidget {
       Paint(painter, column, row, true);
       update(from_);
     } else if (event->modifiers() & Qt::ControlModifier) {
-      update(Fill(painter, column, row));
+      fillCell_ = QPoint(column, row);
     } else {
       Paint(painter, column, row, true);
       wall_[Index(column, row)] = true;
@@ -93,7 +95,16 @@ class PlainCanvas : public QWidget {
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (!dragging_ || event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton) return;
+    if (const std::optional<QPoint> cell = std::exchange(fillCell_, std::nullopt)) {
+      const QPoint at = event->position().toPoint();
+      if (InGrid(at) && QPoint(at.x() / Side, at.y() / Side) == *cell) {
+        QPainter painter(&image_);
+        update(Fill(painter, cell->x(), cell->y()));
+      }
+      return;
+    }
+    if (!dragging_) return;
     dragging_ = false;
     for (int column = to_.left() / Side; column <= to_.right() / Side; ++column) {
       for (int row = to_.top() / Side; row <= to_.bottom() / Side; ++row) wall_[Index(column, row)] = true;
@@ -158,8 +169,9 @@ class PlainCanvas : public QWidget {
   QImage image_;
   std::array<bool, CellCount> wall_{};
   bool dragging_ = false;
-  QRect from_;  // the square of the rectangle's first cell
-  QRect to_;    // the pixels of the rectangle as shown
+  std::optional<QPoint> fillCell_;  // of a Ctrl+press, filled at its release there
+  QRect from_;                      // the square of the rectangle's first cell
+  QRect to_;                        // the pixels of the rectangle as shown
 };
 
 }  // namespace

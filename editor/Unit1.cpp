@@ -27,7 +27,6 @@
 #include <string>
 
 #include "CellEdits.h"
-#include "CellLine.h"
 #include "ChooseTool.h"
 #include "CursorKeyBindings.h"
 #include "DrawingSurface.h"
@@ -48,7 +47,6 @@
 #include "SaveLevel.h"
 #include "ScreenReaderAnnouncement.h"
 #include "SelectOrFillTool.h"
-#include "Shapes.h"
 #include "TApplication.h"
 #include "TImage.h"
 #include "ui_Unit1.h"

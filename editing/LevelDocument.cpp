@@ -53,6 +53,16 @@ int LevelDocument::Apply(const CellEdit& edit) {
   return changed;
 }
 
+bool DiffersFromOrigin(const LevelGrid& grid, const LevelOrigin& origin) {
+  if (origin.base) return grid != *origin.base;
+  static const LevelGrid blank = [] {
+    LevelGrid level;
+    level.Reset();
+    return level;
+  }();
+  return grid != blank;
+}
+
 void LevelDocument::SetName(std::string name) {
   name_ = std::move(name);
   if (nameObserver_) nameObserver_(name_);

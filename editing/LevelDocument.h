@@ -1,11 +1,13 @@
 #pragma once
-// The level being edited as a document: its grid, its name and the history of the
-// steps that changed them. Every change of a cell goes through here as part of a
+// The level being edited as a document: its grid, its name, the file it belongs to
+// with that file's level as last opened or saved, and the history of the steps
+// that changed them. Every change of a cell goes through here as part of a
 // step, and whoever shows or keeps the level (the canvas, screen readers, the
 // keeper of unsaved levels, the name box) learns of each changed cell, of each
 // step that ended and of each name the program gave it.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +25,19 @@ struct CellStore {
   friend bool operator==(const CellStore&, const CellStore&) = default;
 };
 using CellEdit = std::vector<CellStore>;
+
+// The file a level belongs to and what the editor knows of it.
+struct LevelOrigin {
+  // The absolute name of the file.
+  std::string file;
+  // The level as the file held it when the editor last opened or saved it;
+  // nothing where the file did not exist then (its name was picked as free).
+  std::optional<LevelGrid> base;
+};
+
+// Whether `grid` differs from the level of `origin`'s file as last opened or saved,
+// or from the blank level where the file did not exist then: whether it is unsaved.
+bool DiffersFromOrigin(const LevelGrid& grid, const LevelOrigin& origin);
 
 class LevelDocument {
  public:
@@ -47,6 +62,12 @@ class LevelDocument {
   // The name as the user typed it in the name box, which already shows it: not a
   // step (the box has its own undo), and told to no observer.
   void TypeName(std::string name) { name_ = std::move(name); }
+
+  // The file the level belongs to, and its level as last opened or saved.
+  const LevelOrigin& Origin() const { return origin_; }
+  void SetOrigin(LevelOrigin origin) { origin_ = std::move(origin); }
+  // Whether the level is unsaved (DiffersFromOrigin).
+  bool DiffersFromSaved() const { return DiffersFromOrigin(grid_, origin_); }
 
   // Called with the cells whose codes were just stored (also where a code stayed
   // the same, for a cell painted again), in the order stored: the grid already
@@ -84,6 +105,7 @@ class LevelDocument {
 
   LevelGrid& grid_;
   std::string name_;
+  LevelOrigin origin_;
   EditHistory history_;
   CellsObserver cellsObserver_;
   std::function<void()> changeObserver_;

@@ -13,16 +13,6 @@ std::chrono::milliseconds keepInterval{1000};
 // How long the end of the program waits for keeping to end.
 constexpr std::chrono::milliseconds FinishBound{2000};
 
-LevelGrid BlankLevel() {
-  LevelGrid blank;
-  blank.Reset();
-  return blank;
-}
-
-// The level a document holds nothing unsaved at: its file's, or the blank level
-// under a name whose file did not exist.
-LevelGrid Reference(const LevelOrigin& origin) { return origin.base ? *origin.base : BlankLevel(); }
-
 const char* EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
   return value;
@@ -51,11 +41,11 @@ std::string KeptLevelsNotice(const std::vector<std::pair<std::string, std::size_
 
 void LevelKeeper::SetKeepInterval(std::chrono::milliseconds interval) { keepInterval = interval; }
 
-LevelKeeper::LevelKeeper(std::vector<std::string> folders, std::function<std::string()> levelName,
+LevelKeeper::LevelKeeper(std::vector<std::string> folders, LevelDocument& document,
                          std::function<std::string(const std::string&)> fileOfName, QObject* parent)
     : QObject(parent),
       stateFolder_(folders.empty() ? std::string() : folders.front()),
-      levelName_(std::move(levelName)),
+      document_(document),
       fileOfName_(std::move(fileOfName)),
       mailbox_(std::make_shared<Mailbox>()) {
   mailbox_->keeper = this;
@@ -76,16 +66,14 @@ LevelKeeper::~LevelKeeper() {
   worker_.reset();
 }
 
-const LevelOrigin& LevelKeeper::Origin() const { return documents_.at(current_).origin; }
-
 void LevelKeeper::SetOrigin(LevelOrigin origin) {
-  documents_.at(current_).origin = std::move(origin);
+  document_.SetOrigin(std::move(origin));
   Changed();
 }
 
 KeptLevel LevelKeeper::Describe() const {
-  const LevelOrigin& origin = Origin();
-  KeptLevel kept{levelName_(), fileOfName_(levelName_()), std::nullopt, Level};
+  const LevelOrigin& origin = document_.Origin();
+  KeptLevel kept{document_.Name(), fileOfName_(document_.Name()), std::nullopt, document_.Grid()};
   // Where the name now names another file, that file is the user's choice and
   // nothing is known of it.
   if (kept.file.empty()) kept.file = origin.file;
@@ -97,7 +85,7 @@ void LevelKeeper::Write() {
   timer_.stop();
   sinceWrite_.start();
   Document& document = documents_.at(current_);
-  if (Level == Reference(document.origin)) {
+  if (!document_.DiffersFromSaved()) {
     if (document.kept) worker_->Forget(current_);
     document.kept.reset();
     return;
@@ -124,15 +112,17 @@ void LevelKeeper::KeepNow() {
 void LevelKeeper::SetAsideCurrent() {
   Write();
   Document& document = documents_.at(current_);
-  document.name = levelName_();
-  document.grid = Level;
+  document.origin = document_.Origin();
+  document.name = document_.Name();
+  document.grid = document_.Grid();
   document.setAside = ++setAsideCount_;
 }
 
 int LevelKeeper::Begin(LevelOrigin origin) {
   SetAsideCurrent();
   current_ = nextDocument_++;
-  documents_[current_].origin = std::move(origin);
+  documents_[current_];
+  document_.SetOrigin(std::move(origin));
   return current_;
 }
 
@@ -140,6 +130,7 @@ void LevelKeeper::SwitchTo(int document) {
   if (document == current_ || !documents_.contains(document)) return;
   SetAsideCurrent();
   current_ = document;
+  document_.SetOrigin(documents_.at(document).origin);
   Changed();
 }
 
@@ -148,7 +139,7 @@ std::optional<SetAsideLevel> LevelKeeper::UnsavedFor(const std::string& file) co
   std::uint64_t newestOrder = 0;
   for (const auto& [number, document] : documents_) {
     if (number == current_ || document.origin.file != file || document.setAside < newestOrder) continue;
-    if (document.grid == Reference(document.origin)) continue;
+    if (!DiffersFromOrigin(document.grid, document.origin)) continue;
     newest = SetAsideLevel{number, document.name, document.grid};
     newestOrder = document.setAside;
   }
@@ -174,12 +165,12 @@ std::optional<QString> LevelKeeper::Finish() {
 
 void LevelKeeper::Saved(const std::string& file) {
   timer_.stop();
-  Document& current = documents_.at(current_);
-  current.origin = {file, Level};
+  const LevelGrid& level = document_.Grid();
+  document_.SetOrigin({file, level});
   for (auto& [number, document] : documents_) {
-    const bool same = number == current_ || (document.origin.file == file && document.grid == Level);
+    const bool same = number == current_ || (document.origin.file == file && document.grid == level);
     if (!same) continue;
-    if (number != current_) document.origin.base = Level;
+    if (number != current_) document.origin.base = level;
     if (document.kept) worker_->Forget(number);
     document.kept.reset();
   }
@@ -199,9 +190,8 @@ void LevelKeeper::TakeNewest(std::function<void(int document, std::optional<Kept
 void LevelKeeper::Adopt(int document, const KeptLevel& kept, LevelOrigin origin) {
   SetAsideCurrent();
   current_ = document;
-  Document& adopted = documents_[document];
-  adopted.origin = std::move(origin);
-  adopted.kept = kept;
+  documents_[document].kept = kept;
+  document_.SetOrigin(std::move(origin));
   Changed();
 }
 

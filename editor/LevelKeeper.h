@@ -25,6 +25,7 @@
 
 #include "KeepWorker.h"
 #include "KeptLevel.h"
+#include "LevelDocument.h"
 #include "LevelGrid.h"
 
 namespace leveleditor {
@@ -37,15 +38,6 @@ std::vector<std::string> KeptLevelFoldersOfEnvironment();
 // them; empty where none wait.
 std::string KeptLevelsNotice(const std::vector<std::pair<std::string, std::size_t>>& counts);
 
-// The file a level belongs to and what the editor knows of it.
-struct LevelOrigin {
-  // The absolute name of the file.
-  std::string file;
-  // The level as the file held it when the editor last opened or saved it;
-  // nothing where the file did not exist then (its name was picked as free).
-  std::optional<LevelGrid> base;
-};
-
 // A level the editor worked on before and set aside with unsaved changes.
 struct SetAsideLevel {
   int document = 0;
@@ -55,9 +47,10 @@ struct SetAsideLevel {
 
 class LevelKeeper : public QObject {
  public:
-  // `levelName` gives the name the level saves under, as bytes; `fileOfName` the
-  // absolute file a name saves to (empty for a name that names none).
-  LevelKeeper(std::vector<std::string> folders, std::function<std::string()> levelName,
+  // Keeps the level of `document` (its grid, its name, the file it belongs to and
+  // whether it differs from that); `fileOfName` gives the absolute file a name
+  // saves to (empty for a name that names none).
+  LevelKeeper(std::vector<std::string> folders, LevelDocument& document,
               std::function<std::string(const std::string&)> fileOfName, QObject* parent = nullptr);
   ~LevelKeeper() override;
 
@@ -66,11 +59,12 @@ class LevelKeeper : public QObject {
 
   // The document of the level being edited.
   int Current() const { return current_; }
-  const LevelOrigin& Origin() const;
+  // The level being edited belongs to another file now (a start under a free
+  // name): it is kept, or its kept file goes, as it differs from that file.
   void SetOrigin(LevelOrigin origin);
   // Before the program-wide level is replaced by a new document's: keeps the
-  // current one now where it is unsaved, and makes the new one current. Returns
-  // its number.
+  // current one now where it is unsaved, and makes the new one current (its
+  // origin the document's). Returns its number.
   int Begin(LevelOrigin origin);
   // The same for a document the editor had before (an undo or redo of a step that
   // replaced the level, or a return to a level set aside).
@@ -105,6 +99,8 @@ class LevelKeeper : public QObject {
 
  private:
   struct Document {
+    // The level's file, recorded when the level is set aside: the current
+    // level's is the document's.
     LevelOrigin origin;
     // The level as it was set aside, for a return to it.
     std::string name;
@@ -132,7 +128,7 @@ class LevelKeeper : public QObject {
 
   // The folder levels are kept in first, which a report names.
   std::string stateFolder_;
-  std::function<std::string()> levelName_;
+  LevelDocument& document_;
   std::function<std::string(const std::string&)> fileOfName_;
   std::map<int, Document> documents_;
   int current_ = 0;

@@ -156,8 +156,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   document_.SetNameObserver([this](const std::string& name) { ShowLevelName(name); });
   connect(ui_->Edit1, &QLineEdit::textChanged, this,
           [this](const QString& text) { document_.TypeName(NameOfText(text)); });
-  keeper_ = new LevelKeeper(
-      KeptLevelFoldersOfEnvironment(), [this] { return document_.Name(); }, AbsoluteLevelFile, this);
+  keeper_ = new LevelKeeper(KeptLevelFoldersOfEnvironment(), document_, AbsoluteLevelFile, this);
   connect(ui_->Edit1, &QLineEdit::textEdited, keeper_, &LevelKeeper::Changed);
   document_.SetCellsObserver([this](std::span<const Cell> cells) { ShowStoredCells(cells); });
   // Kept at the same pace in the middle of a stroke as after it.
@@ -535,7 +534,7 @@ void TForm1::BSpeichernClick() {
 void TForm1::RefuseSurprise(const std::string& file, const std::string& absolute) {
   // A name the user typed is the user's choice; only the file the level came
   // from, or whose name was picked as free, is looked at.
-  const LevelOrigin& origin = keeper_->Origin();
+  const LevelOrigin& origin = document_.Origin();
   if (absolute != origin.file) return;
   const FileVersion now = ReadFileVersion(file);
   const SaveSurprise surprise = SurpriseOfSave(origin.base, now);

@@ -337,5 +337,21 @@ TEST(LevelDocument, ANameGivenInAStepComesBackWithItsUndo) {
   EXPECT_FALSE(e.Undo());
 }
 
+TEST(LevelDocument, IsUnsavedWhileItDiffersFromItsFilesLevel) {
+  Editing e;
+  // A name picked as free: unsaved once it differs from the blank level.
+  e.document.SetOrigin({"/levels/Level002.lvl", std::nullopt});
+  EXPECT_FALSE(e.document.DiffersFromSaved());
+  e.document.Apply({{{4, 4}, GoldCode}});
+  EXPECT_TRUE(e.document.DiffersFromSaved());
+  // Saved: the file holds this very level.
+  e.document.SetOrigin({"/levels/Level002.lvl", e.grid});
+  EXPECT_FALSE(e.document.DiffersFromSaved());
+  EXPECT_TRUE(e.Undo());  // back to blank, which the file does not hold
+  EXPECT_TRUE(e.document.DiffersFromSaved());
+  EXPECT_TRUE(DiffersFromOrigin(e.grid, {"/levels/Level002.lvl", e.document.Origin().base}));
+  EXPECT_FALSE(DiffersFromOrigin(e.grid, {"/levels/Level003.lvl", std::nullopt}));
+}
+
 }  // namespace
 }  // namespace leveleditor

@@ -35,8 +35,10 @@ struct DocumentChange {
   int after = 0;
 };
 
-// One step: a stroke (a press and every cell painted until the release), or a
-// level opened in place of the one being edited.
+// One step: what one gesture or key changed at once (a stroke from the press to
+// the release, a shape, a fill, a part moved or pasted, a mirror, a replacement),
+// or a level opened in place of the one being edited, with its name and the
+// document it left.
 struct EditStep {
   // In the order they were made; once the step is closed, one per cell, each from
   // the cell's code before the step to its code after it.

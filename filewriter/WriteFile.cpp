@@ -105,7 +105,8 @@ constexpr int MaxLooks = 8;
 //   and searched, not append-only or immutable, its stickiness does not keep the
 //   saver out), and the saver can give the new file the old one's owner, group,
 //   mode, ACL and other extended attributes (SaverCanReproduce).
-// - Written in place: every other regular file the saver may open for writing;
+// - Written in place: every other regular file the saver may open for writing
+//   (with InPlace, every one);
 //   all its names then see the new contents, cloned over the old ones from an
 //   unnamed file where the file system can, else written over them; on btrfs only
 //   where it reports room for a new copy of every block written and a margin,
@@ -120,7 +121,7 @@ WriteResult WriteFile(const std::string& path, Bytes bytes, WriteMode mode) {
   const FileSizeSignalBlocked sigxfszBlocked;
   for (int look = 0; look < MaxLooks; ++look) {
     SaveTarget target;
-    const int found = mode == WriteMode::Replace ? FindSaveTarget(path, target) : FindNewFileTarget(path, target);
+    const int found = mode == WriteMode::CreateOnly ? FindNewFileTarget(path, target) : FindSaveTarget(path, target);
     if (found != 0) return {found};
     if (!target.existing) {
       const bool temporaryNameAllowed = NamesRemovable(target.directory.Get());
@@ -142,8 +143,8 @@ WriteResult WriteFile(const std::string& path, Bytes bytes, WriteMode mode) {
     if (const int errnum = OpenExisting(target, file)) return {errnum};
     if (!SameFile(file.info, old) || PlantedInSharedDirectory(file.info, directory)) return {EACCES};
     if (const int errnum = ReadMetadata(file.fd.Get(), file.info, file.metadata)) return {errnum};
-    if (HasOneName(file) && !IsMountPoint(file) && DirectoryTakesReplace(target, directory) &&
-        SaverCanReproduce(file.metadata, directory)) {
+    if (mode != WriteMode::InPlace && HasOneName(file) && !IsMountPoint(file) &&
+        DirectoryTakesReplace(target, directory) && SaverCanReproduce(file.metadata, directory)) {
       NewFileOutcome replaced = ThroughUnnamedFile(target, bytes, &file.metadata);
       if (NoUnnamedFiles(replaced)) replaced = ThroughTemporaryName(target, bytes, &file.metadata);
       if (!InPlaceGetsRound(replaced)) return {replaced.errnum};

@@ -12,6 +12,9 @@ namespace leveleditor {
 enum class WriteMode {
   Replace,     // the file is made to hold the bytes, whether it exists or not
   CreateOnly,  // a new file only: nothing that has the name is ever replaced
+  // As Replace, but an existing file is always written in place, so that whoever
+  // holds it open (a thumbnail service that made it and named it) reads the bytes.
+  InPlace,
 };
 
 struct WriteResult {
@@ -33,9 +36,10 @@ struct WriteResult {
 // comes to exist while it is being created is then replaced. With CreateOnly:
 // where the name exists in any form (a symbolic link too, which is not followed),
 // or comes to exist before the new file takes it, fails with EEXIST and leaves
-// what is there as it was. A name holding a NUL fails with EINVAL; a file-size
-// limit (RLIMIT_FSIZE) below the size of `bytes` with EFBIG, before anything is
-// written. On failure the previous file is unchanged, but where a write in place
+// what is there as it was. With InPlace: as Replace, but an existing file is
+// always written in place, never replaced. A name holding a NUL fails with
+// EINVAL; a file-size limit (RLIMIT_FSIZE) below the size of `bytes` with EFBIG,
+// before anything is written. On failure the previous file is unchanged, but where a write in place
 // comes up short and cannot be undone (InPlaceRoad.cpp says when). A temporary
 // name that the file system refuses to remove again stays beside the file,
 // whatever the outcome, and one line on standard error names it. The rules in

@@ -29,8 +29,8 @@ void SaveLevel(const std::string& levelName) {
   Write(LevelFilePath(levelName, {}), EncodeLevel(Level), WriteMode::Replace);
 }
 
-void SaveFileContents(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Write(path, bytes, WriteMode::Replace);
+void SaveFileContents(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode) {
+  Write(path, bytes, mode);
 }
 
 }  // namespace leveleditor

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LevelGrid.h"
+#include "WriteFile.h"
 
 namespace leveleditor {
 
@@ -23,11 +24,11 @@ void CreateLevelFile(const std::string& path, const LevelGrid& grid);
 // unless it holds one. Throws EInOutError; the level itself is never changed.
 void SaveLevel(const std::string& levelName);
 
-// Makes `path` hold exactly `bytes`, written as a level is: for the other files
-// the programs save (a kept level, a picture). Throws EInOutError: the writer's
-// errno, numbered as Windows numbers it (EInOutError::FromErrno), or
-// EInOutError::NotRegularFile where the name leads to something other than a
-// regular file or a directory.
-void SaveFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
+// Makes `path` hold exactly `bytes`, through the file writer as a level is, in
+// the given mode: for the other files the programs save (lvl render's pictures).
+// Throws EInOutError: the writer's errno, numbered as Windows numbers it
+// (EInOutError::FromErrno), or EInOutError::NotRegularFile where the name leads
+// to something other than a regular file or a directory.
+void SaveFileContents(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode);
 
 }  // namespace leveleditor

@@ -37,6 +37,7 @@ expected=(
   ./usr/share/man/man1/leveleditor.1.gz
   ./usr/share/doc/leveleditor/copyright
   ./usr/share/doc/leveleditor/changelog.gz
+  ./usr/share/doc/leveleditor/saving.md
   ./usr/share/applications/$id.desktop
   ./usr/share/metainfo/$id.metainfo.xml
   ./usr/share/mime/packages/$id.xml

@@ -23,7 +23,7 @@ expected=(bin/leveleditor bin/lvl share/man/man1/leveleditor.1 share/application
           share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/scalable/mimetypes/$mime_icon.svg
           # built with lvl, in tools/lvl
           share/man/man1/lvl.1 share/bash-completion/completions/lvl share/thumbnailers/$id.thumbnailer
-          share/leveleditor/lvl-json.schema.json)
+          share/leveleditor/lvl-json.schema.json share/doc/leveleditor/saving.md)
 if ((debian_docs)); then
   expected+=(share/doc/leveleditor/copyright share/doc/leveleditor/changelog.gz)
 fi

@@ -3,7 +3,9 @@
 // protects a file on each of its roads is tested through the level API in
 // tests/levelfile.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +77,60 @@ TEST_F(WriteFileTest, ReplaceWritesWhereADanglingLinkPoints) {
   EXPECT_EQ(WriteFile(PathOf("link"), NewBytes, WriteMode::Replace).errnum, 0);
   EXPECT_TRUE(std::filesystem::is_symlink(scratch / "link"));
   EXPECT_EQ(ReadFile(scratch / "elsewhere.bin"), NewBytes);
+}
+
+// Everything from the descriptor's start to its end.
+Bytes ReadThrough(int fd) {
+  Bytes bytes;
+  std::uint8_t buffer[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
+    if (got <= 0) return bytes;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    offset += got;
+  }
+}
+
+// A file that Replace would replace by a new one (one name, the saver's own, in a
+// folder the saver may write): InPlace keeps it, so that a reader holding it open
+// reads the new bytes, and its mode stays.
+TEST_F(WriteFileTest, InPlaceKeepsTheFileThatAnOpenDescriptorReads) {
+  WriteOld("held.bin");
+  ASSERT_EQ(chmod(PathOf("held.bin").c_str(), 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(PathOf("held.bin").c_str(), &before), 0);
+  const int held = open(PathOf("held.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+
+  EXPECT_EQ(WriteFile(PathOf("held.bin"), NewBytes, WriteMode::InPlace).errnum, 0);
+  EXPECT_EQ(ReadThrough(held), NewBytes);
+  close(held);
+  struct stat after {};
+  ASSERT_EQ(stat(PathOf("held.bin").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640U);
+  EXPECT_EQ(Entries(scratch.Path()), (std::vector<std::string>{"held.bin"}));
+}
+
+TEST_F(WriteFileTest, InPlaceWritesANewNameWhole) {
+  EXPECT_EQ(WriteFile(PathOf("new.bin"), NewBytes, WriteMode::InPlace).errnum, 0);
+  EXPECT_EQ(ReadFile(scratch / "new.bin"), NewBytes);
+  EXPECT_EQ(Entries(scratch.Path()), (std::vector<std::string>{"new.bin"}));
+}
+
+// A 16 KiB tmpfs holds four pages; with the old file and a filler taking three,
+// bytes longer than a page do not fit, and the room is asked for before the old
+// bytes change.
+TEST_F(WriteFileTest, InPlaceOnAFullDiskLeavesTheOldBytes) {
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
+  testsupport::WriteFile(scratch / "full" / "filler", Bytes(std::size_t{2} * 4096, 'x'));
+  testsupport::WriteFile(scratch / "full" / "file.bin", OldBytes);
+  const Bytes longer(std::size_t{3} * 4096, 'n');
+
+  EXPECT_EQ(WriteFile(PathOf("full/file.bin"), longer, WriteMode::InPlace).errnum, ENOSPC);
+  EXPECT_EQ(ReadFile(scratch / "full" / "file.bin"), OldBytes);
+  EXPECT_EQ(Entries(scratch / "full"), (std::vector<std::string>{"file.bin", "filler"}));
+  EXPECT_EQ(umount((scratch / "full").c_str()), 0);
 }
 
 TEST_F(WriteFileTest, RefusesAFifoAsNoRegularFile) {

@@ -1,7 +1,8 @@
 // Where lvl render puts its picture: into an existing regular file in place, so
 // that a caller holding the file open (a thumbnail service) reads the picture
 // through its own descriptor; a new name is created; links, FIFOs, files the user
-// may not write and a full disk are met as an adversary would plant them.
+// may not write and a full disk are met as an adversary would plant them, and a
+// failed render leaves the old picture as it was.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -110,19 +111,20 @@ TEST(LvlRenderOutput, FileTheUserMayNotWriteIsLeftAlone) {
   EXPECT_EQ(scratch.Read("readonly.png"), "old");
 }
 
-// A 16 KiB tmpfs holds four pages; with three taken, a picture larger than a page
-// cannot be written. The file is left empty, not holding part of a picture.
-TEST(LvlRenderOutput, FullDiskLeavesAnEmptyFile) {
+// A 16 KiB tmpfs holds four pages; with the old picture and a filler taking three,
+// a picture larger than a page cannot be written. The old picture stays as it was,
+// not emptied and not holding part of the new one.
+TEST(LvlRenderOutput, FullDiskLeavesTheOldPicture) {
   ScratchDirectory scratch;
   if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
-  scratch.Write("full/filler", std::string(std::size_t{3} * 4096, 'x'));
-  scratch.Write("full/thumbnail.png", "");
+  scratch.Write("full/filler", std::string(std::size_t{2} * 4096, 'x'));
+  scratch.Write("full/thumbnail.png", "old picture");
   scratch.Write("level.lvl", TestLevel::Random(5).Bytes());
 
   const LvlResult result = RunLvl({"render", "--scale", "3", "level.lvl", "full/thumbnail.png"}, scratch.Path());
   EXPECT_EQ(result.err, "lvl: cannot write 'full/thumbnail.png': No space left on device\n");
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(scratch.Read("full/thumbnail.png"), "");
+  EXPECT_EQ(scratch.Read("full/thumbnail.png"), "old picture");
   EXPECT_EQ(::umount((scratch / "full").c_str()), 0);
 }
 

@@ -19,10 +19,10 @@
 #include "LevelText.h"
 #include "ObjectKind.h"
 #include "Operand.h"
-#include "PictureFile.h"
 #include "QuoteName.h"
 #include "RenderLevel.h"
 #include "SaveLevel.h"
+#include "WriteFile.h"
 
 namespace leveleditor::lvl {
 namespace {
@@ -224,7 +224,9 @@ int Render(const Invocation& invocation, CommandOutput& output) {
     return ExitOk;
   }
   try {
-    WritePictureFile(outName, AsBytes(encoded));
+    // In place: a thumbnail service that made the file and named it reads the
+    // picture through the descriptor it holds.
+    SaveFileContents(outName, AsBytes(encoded), WriteMode::InPlace);
   } catch (const EInOutError& error) {
     ReportWriteFailure(output, outName, error);
     return ExitTrouble;

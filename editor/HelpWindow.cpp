@@ -73,6 +73,11 @@ const Topic Topics[] = {
         {"Ende", "beendet ohne Frage; ein nicht gespeicherter Level wird aufbewahrt (bis er gespeichert "
                  "oder seine .kept-Datei in ~/.local/state/leveleditor gelöscht ist)"},
     }},
+    {"Bildschirmleser", {
+        {"Orca+F11", "schaltet für den Moment um, ob Orca beim Zeilenwechsel nur die Zelle oder die ganze Zeile liest"},
+        {"Orca+Strg+Leertaste", "öffnet Orcas Einstellungen für dieses Programm allein: ohne Haken bei "
+                                "„Ganze Zeile in GUI-Tabellen vorlesen“ liest Orca hier immer nur die Zelle"},
+    }},
     {"Hilfe", {
         {"F1", "öffnet diese Hilfe"},
         {"Esc", "schließt sie"},

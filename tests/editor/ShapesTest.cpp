@@ -361,7 +361,8 @@ class ShapesTest : public WatchedTest {
       auto* text = help->findChild<QTextBrowser*>();
       QVERIFY(text);
       const QString shown = text->toPlainText();
-      for (const char* heading : {"Malen", "Formen", "Auswahl", "Rückgängig", "Öffnen", "Speichern"}) {
+      for (const char* heading :
+           {"Malen", "Formen", "Auswahl", "Rückgängig", "Öffnen", "Speichern", "Bildschirmleser"}) {
         QVERIFY2(shown.contains(QString::fromUtf8(heading)), heading);
       }
       for (const char* key : {"Umschalt+Ziehen",
@@ -380,6 +381,9 @@ class ShapesTest : public WatchedTest {
                               "Leertaste",
                               "1, 2, 3, 4",
                               "F1",
+                              "Orca+F11",
+                              "Orca+Strg+Leertaste",
+                              "Ganze Zeile in GUI-Tabellen vorlesen",
                               "Strg+Ziehen",
                               "Strg+A",
                               "Strg+X",

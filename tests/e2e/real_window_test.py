@@ -20,14 +20,14 @@ import tempfile
 import time
 import traceback
 
+from level_files import COLUMNS, EMPTY, GOLD, ROWS, SNAKE, WALL, blank_level, level_bytes
 from screens import COVERED, Screenshot, wait_until
 from wayland_server import WaylandServer
 from x11_server import X11Server
 
 SERVERS = {"x11": X11Server, "wayland": WaylandServer}
 
-COLUMNS, ROWS, CELL = 68, 40, 10
-EMPTY, GOLD, WALL, SNAKE = 0, 5, 9, 13
+CELL = 10
 BLACK, RED, YELLOW = (0, 0, 0), (255, 0, 0), (255, 255, 0)
 BLUE, GREEN, WHITE = (0, 0, 255), (0, 128, 0), (255, 255, 255)
 COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPTY: (WHITE, WHITE)}
@@ -195,20 +195,6 @@ def thread_stacks(pid):
         return f"no backtraces: {error}"
     threads = result.stdout.partition("\nThread ")
     return "its threads:\nThread " + threads[2] if threads[2] else f"no backtraces: {result.stderr.strip()}"
-
-
-def blank_level():
-    grid = {(c, r): EMPTY for c in range(COLUMNS) for r in range(ROWS)}
-    for c in range(COLUMNS):
-        grid[c, 0] = grid[c, ROWS - 1] = WALL
-    for r in range(ROWS):
-        grid[0, r] = grid[COLUMNS - 1, r] = WALL
-    return grid
-
-
-def level_bytes(grid):
-    """The file bytes for a grid: row by row, each cell 4 bytes little-endian."""
-    return b"".join((grid[c, r] & 0xFFFFFFFF).to_bytes(4, "little") for r in range(ROWS) for c in range(COLUMNS))
 
 
 def square_mismatch(editor, shot, cell, kind, scale=1):

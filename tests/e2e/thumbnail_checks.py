@@ -9,6 +9,8 @@ import struct
 import subprocess
 import sys
 
+from level_files import GOLD, SNAKE, blank_level, level_bytes
+
 SKIP = 77
 LEVEL_TYPE = "application/x-leveleditor-level"
 THUMBNAILER_ENTRY = "share/thumbnailers/org.leveleditor.Leveleditor.thumbnailer"
@@ -72,17 +74,20 @@ def private_environment(work, data_dirs, path):
     return env
 
 
-def level_bytes(broken=False):
-    cells = [9 if c in (0, 67) or r in (0, 39) else 0 for r in range(40) for c in range(68)]
-    cells[10 * 68 + 20] = 5   # gold
-    cells[30 * 68 + 40] = 13  # snake
-    data = struct.pack("<2720i", *cells)
-    return data[:100] if broken else data
+def thumbnailed_level():
+    """The level the thumbnail checks draw: the blank one, gold at (20, 10), the
+    snake at (40, 30)."""
+    grid = blank_level()
+    grid[20, 10] = GOLD
+    grid[40, 30] = SNAKE
+    return level_bytes(grid)
 
 
 def write_level(path, broken=False):
+    """The thumbnailed level at `path`, or only its first 100 bytes (no level)."""
+    data = thumbnailed_level()
     with open(path, "wb") as f:
-        f.write(level_bytes(broken))
+        f.write(data[:100] if broken else data)
     return path
 
 

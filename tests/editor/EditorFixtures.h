@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <array>
@@ -312,6 +313,21 @@ struct Window {
 
   bool Complete() const { return image && image->Picture() && edit && save && end; }
   const QImage& Picture() const { return image->Picture()->Image(); }
+
+  // Shows the window and waits, bounded, until the platform has made it active.
+  bool ShowActive() {
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+  }
+  // Writes `level` to the file `name` in `folder`, shows the window and opens the
+  // file in it (one step); true when the window then holds that level.
+  bool ShowOpened(const QTemporaryDir& folder, const QString& name, const ExpectedGrid& level) {
+    const QString file = QDir(folder.path()).filePath(name);
+    if (!folder.isValid() || !Complete() || !WriteAll(file, level.FileBytes()) || !ShowActive()) return false;
+    form.OpenLevel(file);
+    return SameLevel(CurrentLevel(), level);
+  }
 
   // Clicks a radio button on its indicator, as a user does; true when it is checked then.
   bool Choose(const char* radioButton) {

@@ -195,9 +195,7 @@ class EditorWindowTest : public WatchedTest {
     } while (next != w.end);
     QCOMPARE(chain, order);
 
-    w.form.show();
-    w.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     if (!checked.isEmpty()) QVERIFY(w.Choose(checked.toLatin1().constData()));
     w.end->setFocus(Qt::OtherFocusReason);
     QStringList seen;

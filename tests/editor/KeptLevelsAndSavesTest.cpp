@@ -321,9 +321,7 @@ class KeptLevelsAndSavesTest : public WatchedTest {
     QVERIFY(w.Choose("RBGold"));
     PaintGold(w, 4, 4);
     QCOMPARE(GoldAt(4, 4).DifferenceFromLevel(), QString());
-    w.form.show();
-    w.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     w.edit->setFocus();
     w.edit->end(false);
     QTest::keyClicks(w.edit, QStringLiteral("x"));

@@ -18,12 +18,8 @@ namespace {
 
 // The window shown and active, the keyboard on the drawing area, "Gold" chosen.
 struct KeyboardWindow : Window {
-  KeyboardWindow() {
-    form.show();
-    form.activateWindow();
-  }
   bool Ready() {
-    if (!QTest::qWaitForWindowActive(&form) || !Choose("RBGold")) return false;
+    if (!ShowActive() || !Choose("RBGold")) return false;
     edit->setFocus(Qt::TabFocusReason);
     QTest::keyClick(edit, Qt::Key_Tab);
     return image->hasFocus();
@@ -152,6 +148,7 @@ class KeyboardAndAccessibilityTest : public WatchedTest {
   void accessibleTree() {
     KeyboardWindow w;
     QVERIFY(w.Complete());
+    QVERIFY(w.ShowActive());
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w.form);
     QVERIFY(window);
     QCOMPARE(window->role(), QAccessible::Window);

@@ -93,9 +93,7 @@ struct SetWindow : Window {
   bool Ready() {
     if (!directory.isValid() || !Complete()) return false;
     inside.emplace(directory.path().toStdString());
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form) || !Choose("RBGold")) return false;
+    if (!ShowActive() || !Choose("RBGold")) return false;
     Press(Qt::LeftButton, {205, 105});
     Release(Qt::LeftButton, {205, 105});
     image->setFocus();

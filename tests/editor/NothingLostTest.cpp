@@ -84,9 +84,7 @@ class NothingLostTest : public WatchedTest {
     Session session;
     Window w;
     QVERIFY(w.Complete());
-    w.form.show();
-    w.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     QCOMPARE(QApplication::focusWidget(), w.end);
     QSignalSpy ended(w.end, &QPushButton::clicked);
 
@@ -251,9 +249,7 @@ class NothingLostTest : public WatchedTest {
       painted(5, 6) = 5;
     }
     Window next;
-    next.form.show();
-    next.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&next.form));
+    QVERIFY(next.ShowActive());
     QCOMPARE(ExpectedGrid().DifferenceFromLevel(), QString());
     QCOMPARE(next.edit->text(), QStringLiteral("Level001"));
     QSignalSpy answered(&next.form, &TForm1::ReopenAnswered);

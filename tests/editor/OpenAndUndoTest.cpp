@@ -196,9 +196,7 @@ class OpenAndUndoTest : public WatchedTest {
   void keys() {
     Window w;
     QVERIFY(w.Complete());
-    w.form.show();
-    w.form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(w.ShowActive());
     QVERIFY(w.Choose("RBMauer"));
     const QImage blank = w.Picture();
     w.Press(Qt::LeftButton, {15, 15});

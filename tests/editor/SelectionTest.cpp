@@ -53,16 +53,7 @@ struct SelectionWindow : Window {
   QTemporaryDir directory;
   ExpectedGrid level = PatternLevel();
 
-  bool Ready() {
-    if (!directory.isValid() || !Complete()) return false;
-    const QString file = QDir(directory.path()).filePath(QStringLiteral("Pattern.lvl"));
-    if (!WriteAll(file, level.FileBytes())) return false;
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) return false;
-    form.OpenLevel(file);
-    return SameLevel(CurrentLevel(), level);
-  }
+  bool Ready() { return ShowOpened(directory, QStringLiteral("Pattern.lvl"), level); }
   QImage Shown() const { return image->grab(QRect(0, 0, 688, 433)).toImage().convertToFormat(QImage::Format_RGB32); }
   QImage Drawn() const { return Picture().convertToFormat(QImage::Format_RGB32); }
   // The keyboard on the level, its cursor at `at`.

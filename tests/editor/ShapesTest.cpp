@@ -67,15 +67,9 @@ struct ShapeWindow : Window {
   QImage openedPicture;
 
   bool Ready() {
-    if (!directory.isValid() || !Complete()) return false;
-    const QString file = QDir(directory.path()).filePath(QStringLiteral("Shapes.lvl"));
-    if (!WriteAll(file, level.FileBytes())) return false;
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) return false;
-    form.OpenLevel(file);
+    if (!ShowOpened(directory, QStringLiteral("Shapes.lvl"), level)) return false;
     openedPicture = Picture();
-    return SameLevel(CurrentLevel(), level);
+    return true;
   }
   // What the screen shows of the level: the widget as it paints itself.
   QImage Shown() const { return image->grab(QRect(0, 0, 680, 400)).toImage().convertToFormat(QImage::Format_RGB32); }

@@ -54,16 +54,11 @@ using testsupport::NobodyGroup;
 using testsupport::NobodyUser;
 using testsupport::ReadFile;
 using testsupport::ScratchDirectory;
+using testsupport::StatOf;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string Refused = "Dateizugriff verweigert";
-
-struct stat StatOf(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) ADD_FAILURE() << "lstat " << path << ": " << std::strerror(errno);
-  return info;
-}
 
 bool IsRoot() { return geteuid() == 0; }
 

@@ -32,6 +32,7 @@ using testing::SaveFailsWith;
 using testing::SaveSucceeds;
 using testsupport::Entries;
 using testsupport::ReadFile;
+using testsupport::StatOf;
 
 // Standard error, sent into a file from construction until Text() or the end.
 class StandardErrorInFile {
@@ -76,12 +77,6 @@ bool IsTemporaryName(const std::string& name) {
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
                      name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
                      [](char c) { return c >= '0' && c <= '9'; });
-}
-
-struct stat StatOf(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) ADD_FAILURE() << "cannot look at " << path;
-  return info;
 }
 
 // The saves happen in "box", so that the file holding standard error stays out of it.

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -21,6 +23,12 @@ std::vector<std::string> Entries(const fs::path& directory) {
 ino_t InodeOf(const fs::path& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+struct stat StatOf(const fs::path& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) throw std::runtime_error("lstat " + path.string() + ": " + std::strerror(errno));
+  return info;
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {

@@ -8,7 +8,7 @@ namespace leveleditor {
 namespace {
 
 // The least time between two keeps.
-std::chrono::milliseconds keepInterval{1000};
+std::chrono::milliseconds keepInterval = LevelKeeper::DefaultKeepInterval;
 
 // How long the end of the program waits for keeping to end.
 constexpr std::chrono::milliseconds FinishBound{2000};

@@ -54,7 +54,8 @@ class LevelKeeper : public QObject {
               std::function<std::string(const std::string&)> fileOfName, QObject* parent = nullptr);
   ~LevelKeeper() override;
 
-  // The least time between two keeps, one second; tests make it shorter.
+  // The least time between two keeps: DefaultKeepInterval, which tests shorten.
+  static constexpr std::chrono::milliseconds DefaultKeepInterval{1000};
   static void SetKeepInterval(std::chrono::milliseconds interval);
 
   // The document of the level being edited.

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <chrono>
 #include <optional>
 #include <span>
 
 #include "EditorFixtures.h"
 #include "KeptLevel.h"
+#include "LevelKeeper.h"
 #include "ScratchDirectory.h"
 
 namespace editortest {
@@ -29,7 +31,8 @@ inline std::optional<KeptLevel> KeptIn(const QString& stateHome, const QString& 
 }
 
 // A folder of kept levels of its own, a temporary folder of its own for the
-// fallback, and a scratch folder as the current one.
+// fallback, and a scratch folder as the current one. Keeps come 20 ms apart
+// instead of a second, so that the tests of keeping wait no real seconds.
 struct Session {
   QTemporaryDir state;
   QTemporaryDir temporary;
@@ -39,8 +42,12 @@ struct Session {
   Session() {
     qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    LevelKeeper::SetKeepInterval(std::chrono::milliseconds(20));
   }
-  ~Session() { qputenv("TMPDIR", previousTemporary); }
+  ~Session() {
+    qputenv("TMPDIR", previousTemporary);
+    LevelKeeper::SetKeepInterval(LevelKeeper::DefaultKeepInterval);
+  }
   // The fallback folder of kept levels.
   QString Fallback() const { return temporary.path() + QStringLiteral("/leveleditor-%1").arg(::geteuid()); }
 };

@@ -74,9 +74,6 @@ class KeptLevelsAndSavesTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
-  void init() { LevelKeeper::SetKeepInterval(std::chrono::milliseconds(20)); }
-  void cleanup() { LevelKeeper::SetKeepInterval(std::chrono::milliseconds(1000)); }
-
   // The line on standard error at a start names every folder that holds levels.
   void noticeNamesEachFolder_data() {
     QTest::addColumn<int>("inState");

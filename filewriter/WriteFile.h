@@ -24,26 +24,16 @@ struct WriteResult {
   bool notRegularFile = false;
 };
 
-// Makes `path` hold exactly `bytes`. With Replace: a new file written completely
-// without a name and renamed over the old one, where it can be given everything
-// the old one has (owner, group, mode, ACL, extended attributes), so that nobody
-// sees it before it is the file and a crash leaves the old file or the new one;
-// else the old file overwritten in place, protected as InPlaceRoad.cpp says. A
-// symbolic link's target is written, not the link (see FindSaveTarget for the
-// links that are not followed). Only regular files are written, and only by a
-// saver who may open them for writing; in a sticky directory that everyone may
-// write, only a file of the saver's or of the directory's owner. A name that
-// comes to exist while it is being created is then replaced. With CreateOnly:
-// where the name exists in any form (a symbolic link too, which is not followed),
-// or comes to exist before the new file takes it, fails with EEXIST and leaves
-// what is there as it was. With InPlace: as Replace, but an existing file is
-// always written in place, never replaced. A name holding a NUL fails with
-// EINVAL; a file-size limit (RLIMIT_FSIZE) below the size of `bytes` with EFBIG,
-// before anything is written. On failure the previous file is unchanged, but where a write in place
-// comes up short and cannot be undone (InPlaceRoad.cpp says when). A temporary
-// name that the file system refuses to remove again stays beside the file,
-// whatever the outcome, and one line on standard error names it. The rules in
-// full are at the definition.
+// Makes `path` hold exactly `bytes`, in the given mode: a new file appears whole
+// or not at all; an existing regular file is replaced by a new one only where that
+// changes nothing about who may read or write it and where it is found, else
+// overwritten in place, protected so that it ends as the old bytes or the new
+// (InPlaceRoad.cpp); a symbolic link's target is written; what is no regular file
+// is refused. On failure the previous file is unchanged, but in the rare cases of a
+// write in place that docs/saving.md lists. A temporary name that the file system
+// refuses to remove again stays, and one line on standard error names it. The
+// promises, each with the tests that show it, are in docs/saving.md; the decision,
+// step by step, is at the definition.
 WriteResult WriteFile(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode);
 
 }  // namespace leveleditor

@@ -87,10 +87,10 @@ BoundedInput ReadAtMost(const std::string& path, std::size_t limit, InputKinds k
     return input;
   }
   if (kinds == InputKinds::AnyFile) {
-    // A stream is read as before the open stopped waiting. A FIFO: until its first
-    // writer comes, which a plain open would have waited for (poll reports no
-    // hang-up on a FIFO that never had a writer; a lease never lies on a FIFO).
-    // Then, as a device or terminal, each read waits for data.
+    // A stream is read as a plain blocking open would read it. A FIFO waits until
+    // its first writer comes, which a plain open would have waited for (poll
+    // reports no hang-up on a FIFO that never had a writer; a lease never lies on a
+    // FIFO). Then, as a device or terminal, each read waits for data.
     if (looked && S_ISFIFO(info.st_mode)) {
       pollfd writerCame{file.Get(), POLLIN, 0};
       if (RetryOnEintr([&] { return ::poll(&writerCame, 1, -1); }) < 0) {

@@ -76,8 +76,8 @@ depends=$(field Depends)
 for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins qt6-translations-l10n; do
   grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
-# The window icon is a PNG: nothing loads QtSvg any more.
-! grep -q libqt6svg6 <<<"$depends" || fail "Depends still names libqt6svg6: $depends"
+# The window icon is a PNG compiled into the program: nothing needs QtSvg.
+! grep -q libqt6svg6 <<<"$depends" || fail "Depends names libqt6svg6, which nothing needs: $depends"
 
 # Unpacked into a throwaway root: the programs are the hardened ones we built.
 root=$out/root

@@ -44,6 +44,7 @@
 #include "LevelMirror.h"
 #include "LevelNames.h"
 #include "LevelReader.h"
+#include "SaveFailure.h"
 #include "SaveLevel.h"
 #include "ScreenReaderAnnouncement.h"
 #include "SelectOrFillTool.h"
@@ -526,7 +527,11 @@ void TForm1::BSpeichernClick() {
   const std::string file = LevelFilePath(name, HomeFolder());
   const std::string absolute = AbsoluteFileName(file);
   RefuseSurprise(file, absolute);
-  WriteLevelFile(file, Level);
+  try {
+    WriteLevelFile(file, Level);
+  } catch (const EInOutError& error) {
+    throw ESaveFailure(error, file);
+  }
   keeper_->Saved(absolute);
   AnnounceToScreenReaders(this, SpokenLevelName(name) + QStringLiteral(" gespeichert"));
 }

@@ -4,6 +4,8 @@
 // rather than taken from the program.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QDir>
@@ -532,7 +534,8 @@ class EditorWindowTest : public WatchedTest {
     QTest::mouseClick(w.save, Qt::LeftButton);
     QCOMPARE(watcher.seen.size(), 1);
     const MessageBoxWatcher::Seen& box = watcher.seen[0];
-    QCOMPARE(box.text, QStringLiteral("Ungültiger Dateiname."));
+    QCOMPARE(box.text,
+             QStringLiteral("Ungültiger Dateiname.\nDatei: fehlt/Level003.lvl – der Ordner „fehlt“ existiert nicht."));
     QCOMPARE(box.title, ProgramTitle);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.buttons == QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -555,6 +558,48 @@ class EditorWindowTest : public WatchedTest {
     QFile file(QDir(directory.path()).filePath(QStringLiteral("Level004.lvl")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == expected.FileBytes());
+  }
+
+  // A failed save's report keeps the error's text as its first line and names the
+  // file and why on the second: each row plants what the save meets.
+  void failedSaveNamesFileAndReason_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("missing folder")
+        << "fehlt/a"
+        << "Ungültiger Dateiname.\nDatei: fehlt/a.lvl – der Ordner „fehlt“ existiert nicht.";
+    QTest::newRow("missing folder inside one") << "da/fehlt/a"
+                                               << "Ungültiger Dateiname.\nDatei: da/fehlt/a.lvl – der Ordner "
+                                                  "„da/fehlt“ existiert nicht.";
+    QTest::newRow("a file on the way") << "datei/a"
+                                       << "Ungültiger Dateiname.\nDatei: datei/a.lvl – „datei“ ist kein Ordner.";
+    QTest::newRow("a folder of the name") << "ordner"
+                                          << "Dateizugriff verweigert.\nDatei: ordner.lvl – das ist ein Ordner.";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "Dateizugriff verweigert.\nDatei: fifo.lvl – keine gewöhnliche Datei, sondern ein "
+                               "FIFO, ein Socket oder ein Gerät.";
+    QTest::newRow("a link to itself") << "schleife"
+                                      << "E/A-Fehler 1921.\nDatei: schleife.lvl – zu viele symbolische "
+                                         "Verknüpfungen hintereinander.";
+  }
+  void failedSaveNamesFileAndReason() {
+    QFETCH(QString, typed);
+    QFETCH(QString, report);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const testsupport::WorkingDirectory inside(directory.path().toStdString());
+    QVERIFY(QDir().mkpath(QStringLiteral("da")) && QDir().mkpath(QStringLiteral("ordner.lvl")));
+    QVERIFY(WriteAll(QStringLiteral("datei"), "kein Ordner"));
+    QCOMPARE(::mkfifo("fifo.lvl", 0600), 0);
+    QCOMPARE(::symlink("schleife.lvl", "schleife.lvl"), 0);
+
+    Window w;
+    QVERIFY(w.Complete());
+    w.TypeLevelName(typed);
+    MessageBoxWatcher watcher;
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    QCOMPARE(watcher.seen.size(), 1);
+    QCOMPARE(watcher.seen[0].text, report);
   }
 
   // Under a file-size limit too small for a level (ulimit -f 4, handed down by
@@ -587,7 +632,9 @@ class EditorWindowTest : public WatchedTest {
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
 
     QCOMPARE(watcher.seen.size(), 1);
-    QCOMPARE(watcher.seen[0].text, QStringLiteral("Zu wenig Speicherplatz."));
+    QCOMPARE(watcher.seen[0].text,
+             QStringLiteral(
+                 "Zu wenig Speicherplatz.\nDatei: Level005.lvl – größer als die mit ulimit -f erlaubte Dateigröße."));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == previous);
     file.close();

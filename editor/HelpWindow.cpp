@@ -69,7 +69,7 @@ const Topic Topics[] = {
     }},
     {"Speichern", {
         {"Speichern, Strg+S", "speichert unter dem Namen im Namensfeld als .lvl-Datei"},
-        {"Eingabe im Namensfeld", "speichert ebenso"},
+        {"Eingabe im Namensfeld", "speichert ebenso und gibt die Tastatur an den Level zurück"},
         {"Ende", "beendet ohne Frage; ein nicht gespeicherter Level wird aufbewahrt (bis er gespeichert "
                  "oder seine .kept-Datei in ~/.local/state/leveleditor gelöscht ist)"},
     }},

@@ -228,7 +228,7 @@ void TForm1::BindLevelSetKeys() {
   // The kinds in the order of their radio buttons; digits are typed in Edit1.
   const std::array<Qt::Key, ObjectKinds.size()> digits{Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
   for (std::size_t i = 0; i < digits.size(); ++i) bind(QKeySequence(digits[i]), true, [this, i] { ChooseKind(i); });
-  Bind(ui_->Edit1, &QLineEdit::returnPressed, &TForm1::BSpeichernClick);
+  Bind(ui_->Edit1, &QLineEdit::returnPressed, &TForm1::Edit1ReturnPressed);
 }
 
 void TForm1::PrepareKeyboardAndScreenReaders() {
@@ -534,6 +534,14 @@ void TForm1::BSpeichernClick() {
   }
   keeper_->Saved(absolute);
   AnnounceToScreenReaders(this, SpokenLevelName(name) + QStringLiteral(" gespeichert"));
+}
+
+// Return in the name box saves as the button does; where that worked, the keyboard
+// goes back to the level, so that the next digit chooses a kind instead of being
+// typed into the name. A failed save leaves it in the name box, to mend the name.
+void TForm1::Edit1ReturnPressed() {
+  BSpeichernClick();
+  ui_->Image1->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TForm1::RefuseSurprise(const std::string& file, const std::string& absolute) {

@@ -140,6 +140,7 @@ class TForm1 : public QWidget {
   void Image1KeyDown(int Key, Qt::KeyboardModifiers Shift);
   void Image1KeyUp(int Key, Qt::KeyboardModifiers Shift);
   void BSpeichernClick();
+  void Edit1ReturnPressed();
   void BEndeClick();
   // Keeps an unsaved level and waits for that, at most two seconds: true where the
   // editor may end. Where it could not be kept, throws EKeepFailure, once: after

@@ -168,7 +168,10 @@ class LevelSetKeysTest : public WatchedTest {
 
  private slots:
   // Ctrl+S from any control and Return in Edit1 save as "Speichern" does; a name
-  // that cannot be saved shows the button's error box.
+  // that cannot be saved shows the button's error box. A Return that saved gives
+  // the keyboard back to the level, its cursor shown, so that a digit then chooses
+  // a kind; Ctrl+S
+  // leaves it where it was, as does a save that failed.
   void save_data() {
     QTest::addColumn<QString>("focus");  // the control with the keyboard
     QTest::addColumn<int>("key");
@@ -202,11 +205,22 @@ class LevelSetKeysTest : public WatchedTest {
     MessageBoxWatcher watcher;
     w.Key(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(w.edit->text(), levelName);
+    const bool returnInName = focus == QStringLiteral("Edit1") && key != Qt::Key_S;
     if (saves) {
       QCOMPARE(watcher.seen.size(), 0);
       QCOMPARE(ReadAll(w.Path(levelName + QStringLiteral(".lvl"))), w.painted.FileBytes());
+      QCOMPARE(w.form.focusWidget(), returnInName ? w.image : control);
+      if (returnInName) {
+        // The cursor's rings around the clicked cell (20, 10): black 2 pixels out,
+        // over the empty cell (19, 9), which is white.
+        QCOMPARE(w.image->grab().toImage().pixel(198, 98), qRgb(0, 0, 0));
+        QTest::keyClick(w.image, Qt::Key_1);  // Gold was chosen: 1 chooses Mauer
+        QCOMPARE(w.edit->text(), levelName);
+        QVERIFY(w.form.findChild<QRadioButton*>(QStringLiteral("RBMauer"))->isChecked());
+      }
       return;
     }
+    QCOMPARE(w.form.focusWidget(), control);
     // The same box as the button's.
     QCOMPARE(watcher.seen.size(), 1);
     w.save->click();

@@ -1,7 +1,7 @@
 // The file writer's results, seen without the level API: 0 and the bytes in the
-// file, or the errno of the refusal and everything left as it was. How the writer
-// protects a file on each of its roads is tested through the level API in
-// tests/levelfile.
+// file, or the errno of the refusal and everything left as it was, for each mode.
+// How the writer protects a file on each of its roads is tested in the other files
+// here.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

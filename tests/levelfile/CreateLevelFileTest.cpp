@@ -65,7 +65,7 @@ TEST_P(CreateOverTakenName, IsRefusedAndLeavesItAsItWas) {
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), 80);
     EXPECT_EQ(error.SystemErrno(), EEXIST);
-    EXPECT_STREQ(error.what(), "E/A-Fehler 80");
+    EXPECT_EQ(error.what(), IoErrorText(80));
   }
 
   struct stat after {};

@@ -57,7 +57,7 @@ TEST_P(LevelFilePathTest, GivesTheFileOrRefusesTheName) {
     ADD_FAILURE() << "gave '" << path << "'";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), ErrorPathNotFound);
-    EXPECT_STREQ(error.what(), "Ungültiger Dateiname");
+    EXPECT_EQ(error.what(), IoErrorText(ErrorPathNotFound));
   }
 }
 

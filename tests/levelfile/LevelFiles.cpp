@@ -1,6 +1,7 @@
 #include "LevelFiles.h"
 
-#include "ObjectKind.h"
+#include <string>
+
 #include "TestLevel.h"
 
 namespace leveleditor::testing {
@@ -10,13 +11,6 @@ std::vector<std::uint8_t> ExpectedBytes(const LevelGrid& grid) {
   grid.ForEachCell([&](Cell cell, CellCode code) { level.Set(cell.column, cell.row, code); });
   const std::string bytes = level.Bytes();
   return {bytes.begin(), bytes.end()};
-}
-
-EditedLevelInScratch::EditedLevelInScratch() {
-  ResetLevel();
-  old = ExpectedBytes(Level);
-  SetCell(5, 2, GoldCode);
-  edited = ExpectedBytes(Level);
 }
 
 }  // namespace leveleditor::testing

@@ -30,6 +30,8 @@ namespace leveleditor::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::As;
+using testsupport::RunInChild;
 using testsupport::ScratchDirectory;
 using testsupport::WriteFile;
 

@@ -8,7 +8,7 @@
 
 #include "Subprocess.h"
 
-namespace leveleditor::testing {
+namespace leveleditor::testsupport {
 
 std::string RunInChild(As who, const std::function<std::string()>& body, unsigned watchdogSeconds) {
   const testsupport::SubprocessResult child = testsupport::RunSubprocess(
@@ -33,4 +33,4 @@ std::string RunInChild(As who, const std::function<std::string()>& body, unsigne
   return child.out;
 }
 
-}  // namespace leveleditor::testing
+}  // namespace leveleditor::testsupport

@@ -1,7 +1,8 @@
-// Saves killed with SIGKILL at random instants: a driver process saves two levels
-// in turn, in a loop, until it is killed (alone, or with its whole process
-// group); then the file must hold, byte for byte, the level it held before or one
-// of the two, and no temporary file may remain. Prints its figures.
+// Writes killed with SIGKILL at random instants: a driver process writes two
+// levels' bytes in turn, in a loop, until it is killed (alone, or with its whole
+// process group); then the file must hold, byte for byte, the level it held before
+// or one of the two, and no temporary file may remain. Every write that is not
+// killed must succeed. Prints its figures.
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -26,20 +27,21 @@
 #include <vector>
 
 #include "FileContents.h"
-#include "IoError.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
+#include "LevelBytes.h"
 #include "LoopFileSystem.h"
-#include "ObjectKind.h"
 #include "OtherUser.h"
-#include "SaveLevel.h"
 #include "ScratchDirectory.h"
 #include "ShellCommand.h"
+#include "WriteFile.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
-using testing::ExpectedBytes;
+using testing::Gold;
+using testing::LevelBytes;
+using testing::Snake;
+using testing::Wall;
 using testsupport::Entries;
 using testsupport::NobodyGroup;
 using testsupport::NobodyUser;
@@ -95,13 +97,6 @@ struct Figures {
 class CrashTest : public ::testing::TestWithParam<KindCase> {
  protected:
   void SetUp() override {
-    ResetLevel();
-    initial = Level;
-    SetCell(5, 2, GoldCode);
-    first = Level;
-    SetCell(30, 20, SnakeCode);
-    SetCell(5, 2, WallCode);
-    second = Level;
     state = static_cast<DriverState*>(
         mmap(nullptr, sizeof(DriverState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(state, MAP_FAILED);
@@ -115,16 +110,16 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
     munmap(state, sizeof(DriverState));
   }
 
-  // Saves `first` and `second` in turn to `path` until killed.
+  // Writes `first` and `second` in turn to `path` until killed.
   [[noreturn]] void Drive(const std::string& path, bool asNobody) {
     if (asNobody && !testsupport::BecomeUser(NobodyUser, NobodyGroup)) _exit(2);
     for (long n = 0;; ++n) {
       state->inSave.store(1);
-      try {
-        WriteLevelFile(path, n % 2 == 0 ? first : second);
-      } catch (const EInOutError& error) {
+      const WriteResult result = WriteFile(path, n % 2 == 0 ? first : second, WriteMode::Replace);
+      if (result.errnum != 0 || result.notRegularFile) {
         state->failures.fetch_add(1);
-        std::strncpy(state->lastFailure, error.what(), sizeof state->lastFailure - 1);
+        const std::string failure = testing::Describe(result);
+        std::strncpy(state->lastFailure, failure.c_str(), sizeof state->lastFailure - 1);
       }
       state->inSave.store(0);
       state->saves.fetch_add(1);
@@ -148,7 +143,9 @@ class CrashTest : public ::testing::TestWithParam<KindCase> {
   WorkingDirectory inScratch{scratch.Path()};
   std::string unmount, appendOnly;
   Restore restore{unmount, appendOnly};
-  LevelGrid initial, first, second;
+  const Bytes initial = LevelBytes();
+  const Bytes first = LevelBytes({{5, 2, Gold}});
+  const Bytes second = LevelBytes({{5, 2, Wall}, {30, 20, Snake}});
   DriverState* state = nullptr;
 };
 
@@ -171,7 +168,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   if (kind != Kind::ClonedOnBtrfs) {
     ASSERT_EQ(mkdir("levels", 0755), 0);
   }
-  testsupport::WriteFile(path, ExpectedBytes(initial));
+  testsupport::WriteFile(path, initial);
   std::vector<std::string> expectedEntries = {"Level001.lvl"};
   switch (kind) {
     case Kind::OwnFile: break;
@@ -193,7 +190,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
       path = "link.lvl";
       break;
     case Kind::BindMountedFile:
-      testsupport::WriteFile("mounted.lvl", ExpectedBytes(initial));
+      testsupport::WriteFile("mounted.lvl", initial);
       if (mount("mounted.lvl", path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
       }
@@ -212,7 +209,7 @@ TEST_P(CrashTest, KilledSavesLeaveTheOldOrTheNewLevel) {
   const std::string file = directory + "/Level001.lvl";
   struct stat before {};
   ASSERT_EQ(stat(file.c_str(), &before), 0);
-  const std::vector<Bytes> whole = {ExpectedBytes(initial), ExpectedBytes(first), ExpectedBytes(second)};
+  const std::vector<Bytes> whole = {initial, first, second};
 
   std::mt19937 random(12345);
   Figures figures;

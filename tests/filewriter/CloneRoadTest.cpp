@@ -1,6 +1,6 @@
-// Saves in place on file systems that clone ranges between files (btrfs and XFS,
-// each on a loop device): the new level is written to an unnamed file first and
-// cloned over the old file in one call. Each row checks which way the save went
+// Writes in place on file systems that clone ranges between files (btrfs and XFS,
+// each on a loop device): the new bytes (a level's) are written to an unnamed file
+// first and cloned over the old file in one call. Each row checks which way the save went
 // (the writer's clones and reservations are counted), what the file holds, who
 // it belongs to, and that no temporary name is left.
 
@@ -19,27 +19,26 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
+#include "LevelBytes.h"
 #include "LoopFileSystem.h"
 #include "OtherUser.h"
-#include "SaveOutcome.h"
 #include "ScratchDirectory.h"
 #include "ShellCommand.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testing::As;
 using testing::Counts;
 using testing::FaultAt;
-using testing::RunInChild;
-using testing::SaveFailsWith;
-using testing::SaveSucceeds;
+using testing::WriteFailsWith;
+using testing::WriteSucceeds;
+using testsupport::As;
 using testsupport::Entries;
 using testsupport::InodeOf;
 using testsupport::ReadFile;
+using testsupport::RunInChild;
 using testsupport::RunsQuietly;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -53,8 +52,8 @@ const std::string Overwritten = "clones 0, reservations 1";
 const std::string Neither = "clones 0, reservations 0";
 const std::string RefusedThenOverwritten = "clones 1, reservations 1";
 
-// A level that must be written in place in root's folder on the file system: it
-// has a second name.
+// A level's bytes that must be written in place in root's folder on the file
+// system: the file has a second name.
 class CloneRoadTest : public ::testing::TestWithParam<const char*>, protected testing::EditedLevelInScratch {
  protected:
   void SetUp() override {
@@ -69,12 +68,14 @@ class CloneRoadTest : public ::testing::TestWithParam<const char*>, protected te
   // The folder's entries are the level's two names and nothing else.
   void ExpectNoTemporary() { EXPECT_EQ(Entries("mnt/levels"), (std::vector<std::string>{"level.lvl", "second.lvl"})); }
 
+  static constexpr const char* Path = "mnt/levels/level.lvl";
+
   testsupport::LoopFileSystem fileSystem{GetParam(), "fs.img", "mnt"};
   ino_t inode = 0;
 };
 
 TEST_P(CloneRoadTest, OneCloneGivesBothNamesTheNewLevel) {
-  EXPECT_EQ(SaveSucceeds("mnt/levels/level"), "");
+  EXPECT_EQ(WriteSucceeds(Path, edited), "");
   EXPECT_EQ(Way(), Cloned);
   EXPECT_EQ(ReadFile("mnt/levels/level.lvl"), edited);
   EXPECT_EQ(ReadFile("mnt/levels/second.lvl"), edited);
@@ -88,7 +89,7 @@ TEST_P(CloneRoadTest, ShorterOldFileIsClonedAndGrows) {
     SCOPED_TRACE(size);
     testsupport::WriteFile("mnt/levels/level.lvl", Bytes(old.begin(), old.begin() + static_cast<long>(size)));
     Counts() = {};
-    EXPECT_EQ(SaveSucceeds("mnt/levels/level"), "");
+    EXPECT_EQ(WriteSucceeds(Path, edited), "");
     EXPECT_EQ(Way(), Cloned);
     EXPECT_EQ(ReadFile("mnt/levels/second.lvl"), edited);
   }
@@ -101,15 +102,15 @@ TEST_P(CloneRoadTest, LongerOldFileIsOverwrittenAndCut) {
   Bytes longer = old;
   longer.resize(20000, 'x');
   testsupport::WriteFile("mnt/levels/level.lvl", longer);
-  EXPECT_EQ(SaveSucceeds("mnt/levels/level"), "");
+  EXPECT_EQ(WriteSucceeds(Path, edited), "");
   EXPECT_EQ(Way(), Overwritten);
   EXPECT_EQ(ReadFile("mnt/levels/second.lvl"), edited);
   ExpectNoTemporary();
 }
 
-// A failure of the unnamed file or of the clone leaves the old level, and never
-// falls back to overwriting the old bytes on a file system that is full; a clone
-// that the file system refuses as such does.
+// A failure of the unnamed file or of the clone fails the write with its errno and
+// leaves the old level, and never falls back to overwriting the old bytes on a
+// file system that is full; a clone that the file system refuses as such does.
 struct FailureCase {
   const char* what;
   FaultAt at;
@@ -133,11 +134,7 @@ TEST_P(CloneRoadTest, FailuresLeaveTheOldLevelOrTakeTheOtherWay) {
     Counts() = {};
     {
       const ArmedFault fault({row.at, row.errnum, 0, 1});
-      if (row.saved) {
-        EXPECT_EQ(SaveSucceeds("mnt/levels/level"), "");
-      } else {
-        EXPECT_NE(SaveSucceeds("mnt/levels/level"), "");
-      }
+      EXPECT_EQ(row.saved ? WriteSucceeds(Path, edited) : WriteFailsWith(Path, edited, {row.errnum}), "");
     }
     EXPECT_EQ(Way(), row.way);
     EXPECT_EQ(ReadFile("mnt/levels/second.lvl"), row.saved ? edited : old);
@@ -161,7 +158,7 @@ TEST_P(CloneRoadTest, TemporaryFolderServesAFolderNobodyMayWrite) {
     const std::string outcome = RunInChild(As::Nobody, [&] {
       setenv("TMPDIR", temporary.c_str(), 1);
       Counts() = {};
-      const std::string saved = SaveSucceeds("mnt/levels/level");
+      const std::string saved = WriteSucceeds(Path, edited);
       return saved.empty() ? Way() : saved;
     });
     EXPECT_EQ(outcome, temporary == sameFileSystem ? Cloned : Overwritten);
@@ -183,7 +180,7 @@ TEST_P(CloneRoadTest, RootKeepsSetIdBitsAndCapabilities) {
   struct stat before {};
   ASSERT_EQ(stat("mnt/levels/level.lvl", &before), 0);
 
-  EXPECT_EQ(SaveSucceeds("mnt/levels/level"), "");
+  EXPECT_EQ(WriteSucceeds(Path, edited), "");
   EXPECT_EQ(Way(), Cloned);
   struct stat after {};
   ASSERT_EQ(stat("mnt/levels/level.lvl", &after), 0);
@@ -197,9 +194,9 @@ TEST_P(CloneRoadTest, RootKeepsSetIdBitsAndCapabilities) {
 
 // Filled to its last blocks (big files, one removed, small files, one removed):
 // nobody saves in place through its temporary folder on the same file system,
-// twenty times, alternating two levels. Each save succeeds, or fails with the
-// disk-full message and the level before it kept; the file is never part old,
-// part new, and no save overwrites the old bytes.
+// twenty times, alternating two levels. Each save succeeds, or fails with ENOSPC
+// and the level before it kept; the file is never part old, part new, and no save
+// overwrites the old bytes.
 TEST_P(CloneRoadTest, FullFileSystemNeverTearsTheLevel) {
   ASSERT_EQ(unlink("mnt/levels/second.lvl"), 0);
   ASSERT_EQ(chmod("mnt/levels/level.lvl", 0666), 0);
@@ -212,21 +209,20 @@ TEST_P(CloneRoadTest, FullFileSystemNeverTearsTheLevel) {
   for (int n = 0; n < 20; ++n) {
     SCOPED_TRACE(n);
     const Bytes before = ReadFile("mnt/levels/level.lvl");
+    const Bytes& written = n % 2 == 1 ? old : edited;  // every other save writes the old level again
     const std::string outcome = RunInChild(As::Nobody, [&] {
       setenv("TMPDIR", temporary.c_str(), 1);
-      if (n % 2 == 1) ResetLevel();  // every other save writes the old level again
       Counts() = {};
-      const std::string succeeded = SaveSucceeds("mnt/levels/level");
+      const std::string succeeded = WriteSucceeds(Path, written);
       if (succeeded.empty()) return Counts().fallocate == 0 ? std::string("saved") : "saved by overwriting";
       Counts() = {};
-      const std::string failed = SaveFailsWith("mnt/levels/level", 101, "Zu wenig Speicherplatz");
+      const std::string failed = WriteFailsWith(Path, written, {ENOSPC});
       if (!failed.empty()) return failed;
       return Counts().fallocate == 0 ? std::string("failed") : "failed after overwriting";
     });
     ASSERT_TRUE(outcome == "saved" || outcome == "failed") << outcome;
     const Bytes now = ReadFile("mnt/levels/level.lvl");
-    const Bytes expected = n % 2 == 1 ? old : edited;
-    EXPECT_EQ(now, outcome == "saved" ? expected : before) << "the level is torn or not what was saved";
+    EXPECT_EQ(now, outcome == "saved" ? written : before) << "the level is torn or not what was saved";
     saved += outcome == "saved" ? 1 : 0;
   }
   RecordProperty("saved", saved);

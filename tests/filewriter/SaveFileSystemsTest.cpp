@@ -1,8 +1,8 @@
-// Saves on file systems and directories that refuse part of what a replace needs:
-// an append-only directory, a FUSE file system without RENAME_NOREPLACE (bindfs),
-// a nearly full copy-on-write file system (btrfs on a loop device), and two
-// savers creating one new name at once. Each row ends with the old level or the
-// new one, whole, and no temporary file.
+// Writes on file systems and directories that refuse part of what a replace
+// needs: an append-only directory, a FUSE file system without RENAME_NOREPLACE
+// (bindfs), a nearly full copy-on-write file system (btrfs on a loop device), and
+// two savers creating one new name at once. Each row ends with the old level's
+// bytes or the new ones, whole, and no temporary file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,30 +23,30 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "IoError.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
+#include "LevelBytes.h"
 #include "LoopFileSystem.h"
-#include "ObjectKind.h"
-#include "SaveLevel.h"
-#include "SaveOutcome.h"
 #include "ScratchDirectory.h"
 #include "ShellCommand.h"
+#include "WriteFile.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testing::As;
-using testing::ExpectedBytes;
 using testing::FaultAt;
-using testing::RunInChild;
-using testing::SaveFailsWith;
-using testing::SaveSucceeds;
+using testing::Gold;
+using testing::LevelBytes;
+using testing::Snake;
+using testing::Wall;
+using testing::WriteFailsWith;
+using testing::WriteSucceeds;
+using testsupport::As;
 using testsupport::Entries;
 using testsupport::InodeOf;
 using testsupport::KernelHas;
 using testsupport::ReadFile;
+using testsupport::RunInChild;
 using testsupport::RunsQuietly;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
@@ -56,8 +56,9 @@ class SaveFileSystemsTest : public ::testing::Test, protected testing::EditedLev
 
 // chattr +a: the directory takes new entries but lets none be removed or renamed
 // over. Seen before any temporary is named there: an existing level is written in
-// place; a new one is created as an unnamed file linked in, and refused where the
-// file system makes no unnamed files (its temporary name could never go again).
+// place; a new one is created as an unnamed file linked in, and refused (EPERM)
+// where the file system makes no unnamed files (its temporary name could never go
+// again).
 TEST_F(SaveFileSystemsTest, AppendOnlyDirectoryGetsNoTemporary) {
   if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root (CAP_LINUX_IMMUTABLE)";
   ASSERT_EQ(mkdir("box", 0755), 0);
@@ -70,13 +71,13 @@ TEST_F(SaveFileSystemsTest, AppendOnlyDirectoryGetsNoTemporary) {
   for (const bool unnamedRefused : {false, true}) {
     SCOPED_TRACE(unnamedRefused ? "no unnamed files" : "unnamed files");
     ArmedFault armed({unnamedRefused ? FaultAt::TmpFile : FaultAt::Write, EOPNOTSUPP, 0, unnamedRefused ? -1 : 0});
-    EXPECT_EQ(SaveSucceeds("box/Level001"), "");
+    EXPECT_EQ(WriteSucceeds("box/Level001.lvl", edited), "");
     EXPECT_EQ(InodeOf("box/Level001.lvl"), inode) << "not written in place";
     EXPECT_EQ(ReadFile("box/Level001.lvl"), edited);
     if (unnamedRefused) {
-      EXPECT_EQ(SaveFailsWith("box/Fresh2", 5, "Dateizugriff verweigert"), "");
+      EXPECT_EQ(WriteFailsWith("box/Fresh2.lvl", edited, {EPERM}), "");
     } else {
-      EXPECT_EQ(SaveSucceeds("box/Fresh1"), "");
+      EXPECT_EQ(WriteSucceeds("box/Fresh1.lvl", edited), "");
       EXPECT_EQ(ReadFile("box/Fresh1.lvl"), edited);
     }
   }
@@ -84,9 +85,10 @@ TEST_F(SaveFileSystemsTest, AppendOnlyDirectoryGetsNoTemporary) {
 }
 
 // A file that appears under the new name between the look and the creation: a
-// create leaves it alone (EEXIST); a save, which asked to replace, replaces it.
-// It is planted just before the writer's first rename or link into the directory.
-void PlantBeforeTheNameIsTaken(const std::string& path) {
+// create (CreateOnly) leaves it alone (EEXIST); a save, which asked to replace,
+// replaces it. It is planted just before the writer's first rename or link into
+// the directory.
+void PlantBeforeTheNameIsTaken(const std::string& path, const Bytes& bytes) {
   testing::Watch watch([&](int, int) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -94,12 +96,8 @@ void PlantBeforeTheNameIsTaken(const std::string& path) {
       close(fd);
     }
   });
-  try {
-    CreateLevelFile(path, Level);
-    ADD_FAILURE() << "created over a file that appeared meanwhile";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.SystemErrno(), EEXIST);
-  }
+  EXPECT_EQ(WriteFailsWith(path, bytes, {EEXIST}, WriteMode::CreateOnly), "")
+      << "created over a file that appeared meanwhile";
   const Bytes planted = ReadFile(path);
   EXPECT_EQ(std::string(planted.begin(), planted.end()), "planted");
 }
@@ -118,12 +116,12 @@ TEST_F(SaveFileSystemsTest, FuseWithoutRenameNoReplaceCreatesAndReplaces) {
     ~Unmount() { RunsQuietly("umount mnt"); }
   } unmount;
 
-  EXPECT_EQ(SaveSucceeds("mnt/n"), "");
+  EXPECT_EQ(WriteSucceeds("mnt/n.lvl", edited), "");
   EXPECT_EQ(ReadFile("src/n.lvl"), edited);
-  SetCell(6, 2, SnakeCode);
-  EXPECT_EQ(SaveSucceeds("mnt/n"), "");
-  EXPECT_EQ(ReadFile("src/n.lvl"), ExpectedBytes(Level));
-  PlantBeforeTheNameIsTaken("mnt/planted.lvl");
+  const Bytes second = LevelBytes({{5, 2, Gold}, {6, 2, Snake}});
+  EXPECT_EQ(WriteSucceeds("mnt/n.lvl", second), "");
+  EXPECT_EQ(ReadFile("src/n.lvl"), second);
+  PlantBeforeTheNameIsTaken("mnt/planted.lvl", edited);
   EXPECT_EQ(Entries("src"), (std::vector<std::string>{"n.lvl", "planted.lvl"}));
 
   // A second name made through the mount a moment before the save: FUSE's cache of
@@ -132,23 +130,23 @@ TEST_F(SaveFileSystemsTest, FuseWithoutRenameNoReplaceCreatesAndReplaces) {
   struct stat cached {};
   ASSERT_EQ(stat("mnt/n.lvl", &cached), 0);
   ASSERT_EQ(link("mnt/n.lvl", "mnt/second.lvl"), 0);
-  SetCell(7, 2, WallCode);
-  EXPECT_EQ(SaveSucceeds("mnt/n"), "");
-  EXPECT_EQ(ReadFile("src/n.lvl"), ExpectedBytes(Level));
-  EXPECT_EQ(ReadFile("src/second.lvl"), ExpectedBytes(Level)) << "the save parted the file from its second name";
+  const Bytes third = LevelBytes({{5, 2, Gold}, {6, 2, Snake}, {7, 2, Wall}});
+  EXPECT_EQ(WriteSucceeds("mnt/n.lvl", third), "");
+  EXPECT_EQ(ReadFile("src/n.lvl"), third);
+  EXPECT_EQ(ReadFile("src/second.lvl"), third) << "the save parted the file from its second name";
 }
 
 TEST_F(SaveFileSystemsTest, NameTakenMeanwhileIsLeftToACreateAndReplacedByASave) {
-  PlantBeforeTheNameIsTaken("planted.lvl");
+  PlantBeforeTheNameIsTaken("planted.lvl", edited);
   {
     ArmedFault armed({FaultAt::TmpFile, EOPNOTSUPP, 0});
-    PlantBeforeTheNameIsTaken("planted-by-name.lvl");
+    PlantBeforeTheNameIsTaken("planted-by-name.lvl", edited);
   }
   testing::Watch watch([](int, int) {
     const int fd = open("saved.lvl", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) close(fd);
   });
-  EXPECT_EQ(SaveSucceeds("saved"), "");
+  EXPECT_EQ(WriteSucceeds("saved.lvl", edited), "");
   EXPECT_EQ(ReadFile("saved.lvl"), edited);
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"planted-by-name.lvl", "planted.lvl", "saved.lvl"}));
 }
@@ -156,10 +154,9 @@ TEST_F(SaveFileSystemsTest, NameTakenMeanwhileIsLeftToACreateAndReplacedByASave)
 // Two savers of one new name started together: both succeed (the later replaces
 // what the earlier created, as it asked), and the file is one whole level.
 TEST_F(SaveFileSystemsTest, TwoSaversOfOneNewNameBothSucceed) {
-  LevelGrid first = Level;
-  LevelGrid second = Level;
-  second.Set({30, 20}, SnakeCode);
-  const std::vector<Bytes> whole = {ExpectedBytes(first), ExpectedBytes(second)};
+  const Bytes& first = edited;
+  const Bytes second = LevelBytes({{5, 2, Gold}, {30, 20, Snake}});
+  const std::vector<Bytes> whole = {first, second};
   int failures = 0, torn = 0;
   for (int round = 0; round < 100; ++round) {
     int go[2];
@@ -172,12 +169,7 @@ TEST_F(SaveFileSystemsTest, TwoSaversOfOneNewNameBothSucceed) {
         close(go[1]);
         char byte;
         (void)!read(go[0], &byte, 1);
-        try {
-          WriteLevelFile("race.lvl", i == 0 ? first : second);
-        } catch (const EInOutError&) {
-          _exit(1);
-        }
-        _exit(0);
+        _exit(WriteFile("race.lvl", i == 0 ? first : second, WriteMode::Replace).errnum == 0 ? 0 : 1);
       }
     }
     close(go[0]);
@@ -200,7 +192,8 @@ TEST_F(SaveFileSystemsTest, TwoSaversOfOneNewNameBothSucceed) {
 // write) that no reservation promises. nobody saves into root's directory, in
 // place, with the temporary folder on another file system, so that the old bytes
 // are overwritten (CloneRoadTest has the other way): the save succeeds, or it
-// fails and the old bytes are written back; the file is never part old, part new.
+// fails (ENOSPC) and the old bytes are written back; the file is never part old,
+// part new.
 TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
   const testsupport::LoopFileSystem btrfs("btrfs", "btrfs.img", "mnt");
   if (!btrfs.WhyNot().empty()) GTEST_SKIP() << btrfs.WhyNot();
@@ -212,8 +205,8 @@ TEST_F(SaveFileSystemsTest, NearlyFullBtrfsNeverTearsAnInPlaceWrite) {
   const std::string elsewhere = std::filesystem::current_path();
   const std::string outcome = RunInChild(As::Nobody, [&] {
     setenv("TMPDIR", elsewhere.c_str(), 1);
-    const std::string saved = SaveSucceeds("mnt/ro/level");
-    return saved.empty() || SaveFailsWith("mnt/ro/level", 101, "Zu wenig Speicherplatz").empty() ? "" : saved;
+    const std::string saved = WriteSucceeds("mnt/ro/level.lvl", edited);
+    return saved.empty() || WriteFailsWith("mnt/ro/level.lvl", edited, {ENOSPC}).empty() ? "" : saved;
   });
   EXPECT_EQ(outcome, "");
   const Bytes now = ReadFile("mnt/ro/level.lvl");

@@ -1,6 +1,6 @@
-// A save never changes who may read or write the level: owner, group, mode bits,
-// ACL and the other extended attributes come through every save unchanged, on a
-// real file system, whoever saves. Where the saver can give a new file all of
+// A write never changes who may read or write the file: owner, group, mode bits,
+// ACL and the other extended attributes come through every write unchanged, on a
+// real file system, whoever writes. The files hold a level's bytes. Where the saver can give a new file all of
 // that, the file is replaced atomically (a new inode); where not, or where the
 // file has more than one name, it is written in place (the same inode).
 
@@ -19,25 +19,25 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
-#include "ObjectKind.h"
-#include "SaveOutcome.h"
+#include "LevelBytes.h"
 #include "ScratchDirectory.h"
 #include "ShellCommand.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
-using testing::As;
-using testing::ExpectedBytes;
-using testing::RunInChild;
-using testing::SaveSucceeds;
+using testing::Gold;
+using testing::LevelBytes;
+using testing::WriteFailsWith;
+using testing::WriteSucceeds;
+using testsupport::As;
 using testsupport::Entries;
 using testsupport::InodeOf;
 using testsupport::NobodyGroup;
 using testsupport::NobodyUser;
 using testsupport::ReadFile;
+using testsupport::RunInChild;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
@@ -119,7 +119,8 @@ TEST_P(SaveKeepsAccess, OwnerGroupModeAclAndAttributesStay) {
   const ino_t inode = InodeOf("dir/level.lvl");
   const auto entries = Entries("dir");
 
-  EXPECT_EQ(RunInChild(c.savedByNobody ? As::Nobody : As::Self, [] { return SaveSucceeds("dir/level"); }), "");
+  EXPECT_EQ(RunInChild(c.savedByNobody ? As::Nobody : As::Self, [&] { return WriteSucceeds("dir/level.lvl", edited); }),
+            "");
 
   EXPECT_EQ(ReadFile("dir/level.lvl"), edited);
   if (c.modeAfter != 0) before.mode = c.modeAfter;
@@ -223,16 +224,15 @@ TEST(SaveKeepsAccessLate, OwnerRefusedToTheNewFileGoesInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "another user's level needs root to set up";
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
-  ResetLevel();
-  testsupport::WriteFile("Level001.lvl", ExpectedBytes(Level));
+  testsupport::WriteFile("Level001.lvl", LevelBytes());
   ASSERT_EQ(chown("Level001.lvl", NobodyUser, NobodyGroup), 0);
   ASSERT_EQ(chmod("Level001.lvl", 0640), 0);
   const ino_t inode = InodeOf("Level001.lvl");
-  SetCell(5, 2, GoldCode);
+  const Bytes edited = LevelBytes({{5, 2, Gold}});
   testing::Counts() = {};
   {
     testing::ArmedFault armed({testing::FaultAt::Fchown, EPERM, 0});
-    EXPECT_EQ(SaveSucceeds("Level001"), "");
+    EXPECT_EQ(WriteSucceeds("Level001.lvl", edited), "");
   }
   EXPECT_EQ(testing::Counts().fchown, 1);
   EXPECT_EQ(InodeOf("Level001.lvl"), inode);
@@ -240,35 +240,33 @@ TEST(SaveKeepsAccessLate, OwnerRefusedToTheNewFileGoesInPlace) {
   EXPECT_EQ(after.owner, NobodyUser);
   EXPECT_EQ(after.group, NobodyGroup);
   EXPECT_EQ(after.mode, 0640u);
-  EXPECT_EQ(ReadFile("Level001.lvl"), ExpectedBytes(Level));
+  EXPECT_EQ(ReadFile("Level001.lvl"), edited);
   EXPECT_EQ(Entries("."), std::vector<std::string>{"Level001.lvl"});
 }
 
-// An in-place write that stops part-way is undone, and what the kernel took away
-// at the write is given back too: the owner's set-user-ID bit, and as root the
-// file's capabilities.
+// An in-place write that stops part-way is undone, and fails with the write's
+// errno; what the kernel took away at the write is given back too: the owner's
+// set-user-ID bit, and as root the file's capabilities.
 TEST(SaveKeepsAccessLate, UndoneInPlaceWriteGivesBackPrivileges) {
   const bool root = geteuid() == 0;
   if (root && !testsupport::RunsQuietly("command -v setcap")) GTEST_SKIP() << "setcap (Debian libcap2-bin) is missing";
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
-  ResetLevel();
-  const Bytes old = ExpectedBytes(Level);
+  const Bytes old = LevelBytes();
   testsupport::WriteFile("Level001.lvl", old);
   ASSERT_EQ(chmod("Level001.lvl", 04755), 0);
   if (root) leveleditor::Run("setcap cap_net_raw+ep Level001.lvl");
   ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);  // the in-place road
   const Access before = AccessOf("Level001.lvl");
-  SetCell(5, 2, GoldCode);
   {
     testing::ArmedFault armed({testing::FaultAt::Write, ENOSPC, 4096, 1});
-    EXPECT_EQ(testing::SaveFailsWith("Level001", 101, "Zu wenig Speicherplatz"), "");
+    EXPECT_EQ(WriteFailsWith("Level001.lvl", LevelBytes({{5, 2, Gold}}), {ENOSPC}), "");
   }
   EXPECT_EQ(ReadFile("Level001.lvl"), old);
   EXPECT_EQ(AccessOf("Level001.lvl"), before);
 }
 
-// A new level gets what any new file gets in its directory, exactly what `touch`
+// A new file gets what any new file gets in its directory, exactly what `touch`
 // gives one beside it: the umask, or the directory's default ACL where it has
 // one, never a mode set afterwards (which would rewrite that ACL's mask and its
 // entry for others). On the unnamed file's road, on the temporary name's road
@@ -314,7 +312,7 @@ TEST_P(NewLevel, GetsWhatTouchGives) {
   {
     testing::ArmedFault armed({c.unnamedRefused ? testing::FaultAt::TmpFile : testing::FaultAt::Write, EOPNOTSUPP, 0,
                                c.unnamedRefused ? -1 : 0});
-    saved = SaveSucceeds(base + "/saved");
+    saved = WriteSucceeds(base + "/saved.lvl", edited);
   }
   umask(umaskBefore);
   ASSERT_TRUE(touched);

@@ -1,7 +1,8 @@
-// Saves whose temporary name the file system refuses to remove again: the save
-// keeps the outcome it has (the new file under its name stays saved; a failed
-// replace still fails and leaves the old file as it was), and one line on standard
-// error names the temporary that stays. A removal that fails once is tried again.
+// Writes whose temporary name the file system refuses to remove again: the write
+// keeps the outcome it has (the new file under its name stays written; a failed
+// replace still fails with its errno and leaves the old file as it was), and one
+// line on standard error names the temporary that stays. A removal that fails once
+// is tried again. The files hold a level's bytes.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "LevelFiles.h"
-#include "SaveOutcome.h"
+#include "LevelBytes.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
@@ -28,8 +29,8 @@ namespace {
 using testing::ArmedFault;
 using testing::Fault;
 using testing::FaultAt;
-using testing::SaveFailsWith;
-using testing::SaveSucceeds;
+using testing::WriteFailsWith;
+using testing::WriteSucceeds;
 using testsupport::Entries;
 using testsupport::ReadFile;
 using testsupport::StatOf;
@@ -79,7 +80,7 @@ bool IsTemporaryName(const std::string& name) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The saves happen in "box", so that the file holding standard error stays out of it.
+// The writes happen in "box", so that the file holding standard error stays out of it.
 class LeftTemporaryNameTest : public ::testing::Test, protected testing::EditedLevelInScratch {
  protected:
   void SetUp() override { ASSERT_EQ(mkdir("box", 0755), 0); }
@@ -96,7 +97,7 @@ TEST_F(LeftTemporaryNameTest, SecondNameOfANewFileThatCannotBeRemovedIsReported)
     const ArmedFault noRenameWithoutReplace({FaultAt::Rename, EINVAL, 0});
     const ArmedFault removalFails({FaultAt::Unlink, EIO, 0});
     StandardErrorInFile standardError("stderr.txt");
-    EXPECT_EQ(SaveSucceeds("box/Fresh"), "");
+    EXPECT_EQ(WriteSucceeds("box/Fresh.lvl", edited), "");
     report = standardError.Text();
   }
   EXPECT_EQ(ReadFile("box/Fresh.lvl"), edited);
@@ -123,7 +124,7 @@ TEST_F(LeftTemporaryNameTest, RemovalThatFailsOnceIsTriedAgain) {
     const ArmedFault noRenameWithoutReplace({FaultAt::Rename, EINVAL, 0});
     const ArmedFault removalFailsOnce({FaultAt::Unlink, EIO, 0, 1});
     StandardErrorInFile standardError("stderr.txt");
-    EXPECT_EQ(SaveSucceeds("box/Fresh"), "");
+    EXPECT_EQ(WriteSucceeds("box/Fresh.lvl", edited), "");
     report = standardError.Text();
   }
   EXPECT_EQ(ReadFile("box/Fresh.lvl"), edited);
@@ -134,8 +135,8 @@ TEST_F(LeftTemporaryNameTest, RemovalThatFailsOnceIsTriedAgain) {
 
 // A replace whose rename fails, through a temporary name (no unnamed files) and
 // through an unnamed file linked in under one: the save fails and the old file is
-// as it was. The temporary, which cannot be removed, is a file of its own holding
-// the new level, and is reported.
+// as it was; its errno (EIO) is the rename's. The temporary, which cannot be
+// removed, is a file of its own holding the new level, and is reported.
 class LeftTemporaryFileTest : public LeftTemporaryNameTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LeftTemporaryFileTest, TemporaryFileBesideAFailedReplaceIsReported) {
@@ -149,7 +150,7 @@ TEST_P(LeftTemporaryFileTest, TemporaryFileBesideAFailedReplaceIsReported) {
     const ArmedFault renameFails({FaultAt::Rename, EIO, 0});
     const ArmedFault removalFails({FaultAt::Unlink, EIO, 0});
     StandardErrorInFile standardError("stderr.txt");
-    EXPECT_EQ(SaveFailsWith("box/Level001", 29, "E/A-Fehler 29"), "");
+    EXPECT_EQ(WriteFailsWith("box/Level001.lvl", edited, {EIO}), "");
     report = standardError.Text();
   }
   EXPECT_EQ(ReadFile("box/Level001.lvl"), old);

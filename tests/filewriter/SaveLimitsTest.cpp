@@ -1,7 +1,8 @@
-// Saves under the limits a process can be put under: SIGCHLD ignored (inherited
+// Writes under the limits a process can be put under: SIGCHLD ignored (inherited
 // through exec from a launcher), a file-size limit (ulimit -f), and writes in
-// place that come up short. A save that succeeds says so; one that fails leaves
-// the file as it was and the saver alive.
+// place that come up short. A write that succeeds says so; one that fails returns
+// its errno and leaves the file as it was and the saver alive. The files hold a
+// level's bytes.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,30 +18,29 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
-#include "ObjectKind.h"
-#include "SaveOutcome.h"
+#include "LevelBytes.h"
 #include "ScratchDirectory.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testing::As;
-using testing::ExpectedBytes;
 using testing::FaultAt;
-using testing::RunInChild;
-using testing::SaveFailsWith;
-using testing::SaveSucceeds;
+using testing::Gold;
+using testing::LevelBytes;
+using testing::WriteFailsWith;
+using testing::WriteSucceeds;
+using testsupport::As;
 using testsupport::Entries;
 using testsupport::ReadFile;
+using testsupport::RunInChild;
 using testsupport::ScratchDirectory;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
-// The roads a save can take, each set up in the current directory for a save of
-// "Level001": the file, where there is one, holds `old`.
+// The roads a write can take, each set up in the current directory for a write of
+// "Level001.lvl": the file, where there is one, holds `old`.
 enum class Road { Create, Atomic, TemporaryName, InPlace };
 
 struct RoadCase {
@@ -56,14 +56,10 @@ const auto Roads = ::testing::Values(RoadCase{"a new file", Road::Create}, RoadC
 class SaveLimitsTest : public ::testing::TestWithParam<RoadCase> {
  protected:
   void SetUp() override {
-    ResetLevel();
-    old = ExpectedBytes(Level);
     if (GetParam().road != Road::Create) testsupport::WriteFile("Level001.lvl", old);
     if (GetParam().road == Road::InPlace) {
       ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);
     }
-    SetCell(5, 2, GoldCode);
-    edited = ExpectedBytes(Level);
     entries = Entries(".");
   }
   // Saves in a child process set up by `limit`; the file system refuses unnamed
@@ -78,29 +74,31 @@ class SaveLimitsTest : public ::testing::TestWithParam<RoadCase> {
   }
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
-  Bytes old, edited;
+  const Bytes old = LevelBytes();
+  const Bytes edited = LevelBytes({{5, 2, Gold}});
   std::vector<std::string> entries;
 };
 
 // With SIGCHLD ignored the kernel reaps the unsplittable step's child itself, and
 // waitpid fails with ECHILD: the save has still succeeded and says so.
 TEST_P(SaveLimitsTest, SigchldIgnoredStillReportsSuccess) {
-  EXPECT_EQ(SaveInChild([] { (void)signal(SIGCHLD, SIG_IGN); }, [] { return SaveSucceeds("Level001"); }), "");
+  EXPECT_EQ(SaveInChild([] { (void)signal(SIGCHLD, SIG_IGN); }, [&] { return WriteSucceeds("Level001.lvl", edited); }),
+            "");
   EXPECT_EQ(ReadFile("Level001.lvl"), edited);
   std::vector<std::string> expected = entries;
   if (GetParam().road == Road::Create) expected = {"Level001.lvl"};
   EXPECT_EQ(Entries("."), expected);
 }
 
-// ulimit -f 4: a level does not fit in 4 KiB. The save fails with "Zu wenig
-// Speicherplatz" before any byte changes, and SIGXFSZ does not end the saver
-// (RunInChild reports a child that did not exit by itself).
+// ulimit -f 4: a level does not fit in 4 KiB. The write fails with EFBIG before
+// any byte changes, and SIGXFSZ does not end the saver (RunInChild reports a child
+// that did not exit by itself).
 TEST_P(SaveLimitsTest, FileSizeLimitBelowALevelFailsBeforeAnyByteChanges) {
   const auto limit = [] {
     const rlimit fourKiB{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &fourKiB);
   };
-  EXPECT_EQ(SaveInChild(limit, [] { return SaveFailsWith("Level001", 101, "Zu wenig Speicherplatz"); }), "");
+  EXPECT_EQ(SaveInChild(limit, [&] { return WriteFailsWith("Level001.lvl", edited, {EFBIG}); }), "");
   EXPECT_EQ(Entries("."), entries);
   if (GetParam().road != Road::Create) {
     EXPECT_EQ(ReadFile("Level001.lvl"), old);
@@ -112,64 +110,58 @@ INSTANTIATE_TEST_SUITE_P(Roads, SaveLimitsTest, Roads,
 
 struct ShortWriteCase {
   const char* what;
-  int errnum;
+  int errnum;  // injected, and what the write returns
   std::size_t bytesBefore;
-  int number;
-  const char* text;
   friend void PrintTo(const ShortWriteCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ShortWriteInPlace : public ::testing::TestWithParam<ShortWriteCase> {};
 
 // A write in place that stops part-way (a copy-on-write file system out of room,
-// a device error) is undone: the old bytes, kept before the write, go back, and
-// every name of the file shows the old level.
+// a device error) fails with that errno and is undone: the old bytes, kept before
+// the write, go back, and every name of the file shows the old level.
 TEST_P(ShortWriteInPlace, LeavesTheOldLevel) {
   const ShortWriteCase& c = GetParam();
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
-  ResetLevel();
-  const Bytes old = ExpectedBytes(Level);
+  const Bytes old = LevelBytes();
   testsupport::WriteFile("Level001.lvl", old);
   ASSERT_EQ(link("Level001.lvl", "second-name.lvl"), 0);
-  SetCell(5, 2, GoldCode);
   {
     ArmedFault armed({FaultAt::Write, c.errnum, c.bytesBefore, 1});
-    EXPECT_EQ(SaveFailsWith("Level001", c.number, c.text), "");
+    EXPECT_EQ(WriteFailsWith("Level001.lvl", LevelBytes({{5, 2, Gold}}), {c.errnum}), "");
   }
   EXPECT_EQ(ReadFile("Level001.lvl"), old);
   EXPECT_EQ(ReadFile("second-name.lvl"), old);
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"Level001.lvl", "second-name.lvl"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ShortWriteInPlace,
-    ::testing::Values(ShortWriteCase{"device error after 4000 bytes", EIO, 4000, 29, "E/A-Fehler 29"},
-                      ShortWriteCase{"no room after two pages", ENOSPC, 8192, 101, "Zu wenig Speicherplatz"}),
-    [](const auto& info) { return "row" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Rows, ShortWriteInPlace,
+                         ::testing::Values(ShortWriteCase{"device error after 4000 bytes", EIO, 4000},
+                                           ShortWriteCase{"no room after two pages", ENOSPC, 8192}),
+                         [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // The finding as it was met: nobody's level in root's 0755 directory, written in
-// place under ulimit -f 4.
+// place under ulimit -f 4, fails with EFBIG; without the limit it is written.
 TEST(SaveLimits, NobodysLevelInRootsDirectoryUnderAFileSizeLimit) {
   if (geteuid() != 0) GTEST_SKIP() << "nobody's level in root's directory needs root";
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
   ASSERT_EQ(mkdir("ro", 0755), 0);
-  ResetLevel();
-  const Bytes old = ExpectedBytes(Level);
+  const Bytes old = LevelBytes();
+  const Bytes edited = LevelBytes({{5, 2, Gold}});
   testsupport::WriteFile("ro/level.lvl", old);
   ASSERT_EQ(chown("ro/level.lvl", testsupport::NobodyUser, testsupport::NobodyGroup), 0);
-  SetCell(5, 2, GoldCode);
   EXPECT_EQ(RunInChild(As::Nobody,
-                       [] {
+                       [&] {
                          const rlimit fourKiB{4096, 4096};
                          setrlimit(RLIMIT_FSIZE, &fourKiB);
-                         return SaveFailsWith("ro/level", 101, "Zu wenig Speicherplatz");
+                         return WriteFailsWith("ro/level.lvl", edited, {EFBIG});
                        }),
             "");
   EXPECT_EQ(ReadFile("ro/level.lvl"), old);
-  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveSucceeds("ro/level"); }), "");
-  EXPECT_EQ(ReadFile("ro/level.lvl"), ExpectedBytes(Level));
+  EXPECT_EQ(RunInChild(As::Nobody, [&] { return WriteSucceeds("ro/level.lvl", edited); }), "");
+  EXPECT_EQ(ReadFile("ro/level.lvl"), edited);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// Saves in place where no clone can be made, on btrfs and XFS (each on a loop
-// device): the user nobody saves root's level of mode 0666 in root's folder, and
-// its temporary folder is the file system's root folder, closed to it as well, so
-// that no unnamed file can be made on that file system and the new level can only
-// be written over the old bytes. On btrfs,
-// where every block overwritten needs a new one, the save must first find room
-// for a new copy of each block it writes and a margin of 8 MiB, else it fails
-// with the disk-full message before the old level changes; XFS overwrites in
-// place and saves as it always did. Each check names the way the save went (the
+// Writes in place where no clone can be made, on btrfs and XFS (each on a loop
+// device): the user nobody writes root's file of mode 0666 (a level's bytes) in
+// root's folder, and its temporary folder is the file system's root folder, closed
+// to it as well, so that no unnamed file can be made on that file system and the
+// new level can only be written over the old bytes. On btrfs, where every block
+// overwritten needs a new one, the write must first find room for a new copy of
+// each block it writes and a margin of 8 MiB, else it fails with ENOSPC before the
+// old level changes; XFS overwrites in place and writes as it always did. Each check names the way the save went (the
 // writer's clones and reservations are counted) and compares the file byte for
 // byte.
 
@@ -18,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,41 +27,36 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "IoError.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
+#include "LevelBytes.h"
 #include "LoopFileSystem.h"
-#include "SaveLevel.h"
 #include "ScratchDirectory.h"
+#include "WriteFile.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testing::As;
 using testing::Counts;
 using testing::FaultAt;
 using testing::ReportedFreeSpace;
-using testing::RunInChild;
+using testsupport::As;
 using testsupport::InodeOf;
 using testsupport::ReadFile;
+using testsupport::RunInChild;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t LevelSize = 10880;
 
-const std::string Saved = "saved, clones 0, reservations 1";
-const std::string Refused = "101 Zu wenig Speicherplatz, clones 0, reservations 0";
+const std::string Saved = "success, clones 0, reservations 1";
+const std::string Refused =
+    "errno " + std::to_string(ENOSPC) + " (" + std::strerror(ENOSPC) + "), clones 0, reservations 0";
 
-// One save of the level under `name`: "saved" or the error's number and text,
-// then the way it went.
-std::string SaveAndWay(const std::string& name) {
-  std::string outcome = "saved";
-  try {
-    SaveLevel(name);
-  } catch (const EInOutError& error) {
-    outcome = std::to_string(error.ErrorCode()) + " " + error.what();
-  }
+// One write of `bytes` to `path`: its result in words (testing::Describe), then
+// the way it went.
+std::string WriteAndWay(const std::string& path, const Bytes& bytes) {
+  const std::string outcome = testing::Describe(WriteFile(path, bytes, WriteMode::Replace));
   return outcome + ", clones " + std::to_string(Counts().clone) + ", reservations " +
          std::to_string(Counts().fallocate);
 }
@@ -83,16 +78,19 @@ class OverwriteRoomTest : public ::testing::TestWithParam<const char*>, protecte
 
   // Runs `save` as nobody in a child, with the file system's root folder as the
   // temporary folder and the call counts reset; returns what it returns. Plain:
-  // one save of Level as the test left it.
-  std::string AsNobody(const std::function<std::string()>& save = [] { return SaveAndWay(LevelName); }) {
+  // one write of the edited level.
+  std::string AsNobody(const std::function<std::string()>& save) {
     return RunInChild(As::Nobody, [&] {
       setenv("TMPDIR", temporary.c_str(), 1);
       Counts() = {};
       return save();
     });
   }
+  std::string AsNobody() {
+    return AsNobody([&] { return WriteAndWay(Path, edited); });
+  }
 
-  static constexpr const char* LevelName = "mnt/levels/level";
+  static constexpr const char* Path = "mnt/levels/level.lvl";
 
   testsupport::LoopFileSystem fileSystem{GetParam(), "fs.img", "mnt"};
   const std::string temporary = std::filesystem::absolute("mnt");
@@ -108,17 +106,15 @@ TEST_P(OverwriteRoomTest, SavesOverTheOldBytesWithRoomToSpare) {
 
 // Filled to its last blocks (big files, one removed, small files, one removed):
 // twenty saves, alternating the edited level and the old one. On btrfs each fails
-// with the disk-full message before writing and the file stays the old level
-// byte for byte; XFS, which overwrites without new blocks, saves each time.
+// with ENOSPC before writing and the file stays the old level byte for byte; XFS,
+// which overwrites without new blocks, saves each time.
 TEST_P(OverwriteRoomTest, FullFileSystemNeverTearsTheLevel) {
   ASSERT_TRUE(testsupport::FillToLastBlocks("mnt"));
   for (int n = 0; n < 20; ++n) {
     SCOPED_TRACE(n);
     const bool oldAgain = n % 2 == 1;
-    const std::string outcome = AsNobody([&] {
-      if (oldAgain) ResetLevel();  // every other save writes the old level again
-      return SaveAndWay(LevelName);
-    });
+    // Every other save writes the old level again.
+    const std::string outcome = AsNobody([&] { return WriteAndWay(Path, oldAgain ? old : edited); });
     EXPECT_EQ(outcome, OnBtrfs() ? Refused : Saved);
     const Bytes expected = OnBtrfs() || oldAgain ? old : edited;
     EXPECT_EQ(ReadFile("mnt/levels/level.lvl"), expected) << "the level is torn or not what was saved";
@@ -160,7 +156,7 @@ TEST_P(OverwriteRoomTest, ReportedFreeSpaceDecidesOnBtrfsOnly) {
       const ReportedFreeSpace reported(row.reported);
       std::optional<ArmedFault> lookFails;
       if (row.statfsErrno != 0) lookFails.emplace(testing::Fault{FaultAt::Statfs, row.statfsErrno});
-      return SaveAndWay(LevelName);
+      return WriteAndWay(Path, edited);
     });
     const bool saved = row.savedOnBtrfs || !OnBtrfs();
     EXPECT_EQ(outcome, saved ? Saved : Refused);

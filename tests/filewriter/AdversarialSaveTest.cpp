@@ -1,7 +1,8 @@
-// Saves attempted as an attacker or a user with unusual files would: planted links,
-// files that are not regular, other users' files, a nearly full disk, read-only
-// levels, odd names. Each must refuse or succeed without losing a level, without
-// writing where it should not, and without showing the new bytes early.
+// Writes attempted as an attacker or a user with unusual files would: planted
+// links, files that are not regular, other users' files, a nearly full disk,
+// read-only files, odd names. Each must refuse with the errno it names, or
+// succeed, without losing the old bytes, without writing where it should not, and
+// without showing the new bytes early. The files hold a level's bytes.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,53 +29,43 @@
 #include "ChildProcess.h"
 #include "FaultInjection.h"
 #include "FileContents.h"
-#include "IoError.h"
-#include "LevelFiles.h"
-#include "LevelGrid.h"
-#include "ObjectKind.h"
-#include "SaveLevel.h"
-#include "SaveOutcome.h"
+#include "LevelBytes.h"
 #include "ScratchDirectory.h"
+#include "WriteFile.h"
+#include "WriteOutcome.h"
 
 namespace leveleditor {
 namespace {
 
 using testing::ArmedFault;
-using testing::As;
-using testing::ExpectedBytes;
 using testing::Fault;
 using testing::FaultAt;
-using testing::NobodyIfRoot;
-using testing::RunInChild;
-using testing::SaveFailsWith;
-using testing::SaveSucceeds;
+using testing::Gold;
+using testing::LevelBytes;
+using testing::Snake;
 using testing::Watch;
+using testing::WriteFailsWith;
+using testing::WriteSucceeds;
+using testsupport::As;
 using testsupport::Entries;
 using testsupport::NobodyGroup;
+using testsupport::NobodyIfRoot;
 using testsupport::NobodyUser;
 using testsupport::ReadFile;
+using testsupport::RunInChild;
 using testsupport::ScratchDirectory;
 using testsupport::StatOf;
 using testsupport::WorkingDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string Refused = "Dateizugriff verweigert";
-
 bool IsRoot() { return geteuid() == 0; }
 
 class AdversarialSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetLevel();
-    old = ExpectedBytes(Level);
-    SetCell(5, 2, GoldCode);
-    SetCell(6, 2, SnakeCode);
-    edited = ExpectedBytes(Level);
-  }
   ScratchDirectory scratch;
   WorkingDirectory inScratch{scratch.Path()};
-  Bytes old;     // a previous level, as it lies in files the tests prepare
-  Bytes edited;  // what a save writes
+  const Bytes old = LevelBytes();                                  // what the files the tests prepare hold
+  const Bytes edited = LevelBytes({{5, 2, Gold}, {6, 2, Snake}});  // what a write writes
 };
 
 // Row 1. A link planted in a sticky directory that everyone may write steers a
@@ -111,14 +102,14 @@ TEST_F(AdversarialSaveTest, PlantedLinkInSharedStickyDirectoryIsNotFollowed) {
     ASSERT_EQ(chown("shared", c.directoryOwner, c.directoryOwner), 0);
     ASSERT_EQ(symlink(c.to, c.link), 0);
     ASSERT_EQ(lchown(c.link, c.linkOwner, c.linkOwner), 0);
-    std::string name = c.link;
-    name = name.size() > 4 && name.ends_with(".lvl") ? name.substr(0, name.size() - 4) : name + "/Level001";
+    std::string path = c.link;
+    if (!path.ends_with(".lvl")) path += "/Level001.lvl";
     if (c.followed) {
-      EXPECT_EQ(SaveSucceeds(name), "");
+      EXPECT_EQ(WriteSucceeds(path, edited), "");
       EXPECT_EQ(ReadFile("victim"), edited);
       testsupport::WriteFile("victim", old);
     } else {
-      EXPECT_EQ(SaveFailsWith(name, 5, Refused), "");
+      EXPECT_EQ(WriteFailsWith(path, edited, {EACCES}), "");
       EXPECT_EQ(ReadFile("victim"), old);
       EXPECT_EQ(access("created", F_OK), -1) << "the dangling link's target was created";
       EXPECT_EQ(Entries("elsewhere"), std::vector<std::string>{});
@@ -152,15 +143,15 @@ TEST_F(AdversarialSaveTest, ChainThroughAPlantedLinkIsNotFollowed) {
   plant("/proc/self/cwd/shared/s.lvl", "mine/absolute.lvl", 0);
   plant("../shared/own.lvl", "mine/fine.lvl", 0);
 
-  for (const char* name : {"mine/file", "mine/dangling", "mine/dir/Level001", "mine/absolute"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(SaveFailsWith(name, 5, Refused), "");
+  for (const char* path : {"mine/file.lvl", "mine/dangling.lvl", "mine/dir/Level001.lvl", "mine/absolute.lvl"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(WriteFailsWith(path, edited, {EACCES}), "");
   }
   EXPECT_EQ(ReadFile("victim"), old);
   EXPECT_EQ(access("created", F_OK), -1) << "the dangling link's target was created";
   EXPECT_EQ(Entries("elsewhere"), std::vector<std::string>{});
 
-  EXPECT_EQ(SaveSucceeds("mine/fine"), "") << "a chain of the saver's own links";
+  EXPECT_EQ(WriteSucceeds("mine/fine.lvl", edited), "") << "a chain of the saver's own links";
   EXPECT_EQ(ReadFile("victim"), edited);
   for (const char* link : {"shared/s.lvl", "shared/own.lvl", "mine/file.lvl", "mine/fine.lvl"}) {
     EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode)) << link << " itself was replaced";
@@ -226,7 +217,8 @@ TEST_P(PlantedFile, InSharedStickyDirectoryIsRefused) {
   const struct stat before = StatOf("shared/Level001.lvl");
 
   const auto save = [&] {
-    return c.saved ? SaveSucceeds("shared/Level001") : SaveFailsWith("shared/Level001", 5, Refused);
+    return c.saved ? WriteSucceeds("shared/Level001.lvl", edited)
+                   : WriteFailsWith("shared/Level001.lvl", edited, {EACCES});
   };
   EXPECT_EQ(c.byNobody ? RunInChild(As::Nobody, save) : save(), "");
   EXPECT_EQ(ReadFile("shared/Level001.lvl"), c.saved ? edited : old);
@@ -266,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AdversarialSaveTest, OwnDanglingLinkCreatesItsTarget) {
   ASSERT_EQ(mkdir("real", 0755), 0);
   ASSERT_EQ(symlink("real/new.lvl", "link.lvl"), 0);
-  EXPECT_EQ(SaveSucceeds("link"), "");
+  EXPECT_EQ(WriteSucceeds("link.lvl", edited), "");
   EXPECT_EQ(ReadFile("real/new.lvl"), edited);
   EXPECT_TRUE(S_ISLNK(StatOf("link.lvl").st_mode));
   EXPECT_EQ(Entries("real"), std::vector<std::string>{"new.lvl"});
@@ -323,7 +315,7 @@ TEST_P(NewBytesStayPrivate, UntilTheyAreTheFile) {
   const mode_t umaskBefore = umask(0);
   {
     ArmedFault armed({c.unnamedRefused ? FaultAt::TmpFile : FaultAt::Write, EOPNOTSUPP, 0, c.unnamedRefused ? -1 : 0});
-    EXPECT_EQ(SaveSucceeds("shared/secret"), "");
+    EXPECT_EQ(WriteSucceeds("shared/secret.lvl", edited), "");
   }
   umask(umaskBefore);
   EXPECT_GT(looks, 0) << "the new file never got a name";
@@ -342,9 +334,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, NewBytesStayPrivate,
                                            PrivacyCase{"nobody's 0600 level, no unnamed files", 0600, true, true}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// Rows 3 and 4. Only regular files are replaced: a FIFO, a socket, a device node or
-// a directory is refused without being opened for writing, and stays what it was;
-// a FIFO never blocks the save, also where the directory refuses new files.
+// Rows 3 and 4. Only regular files are replaced: a FIFO, a socket or a device node
+// is refused as no regular file (EACCES), a directory with EISDIR, without being
+// opened for writing, and each stays what it was; a FIFO never blocks the write,
+// also where the directory refuses new files.
 TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
   ASSERT_EQ(mkdir("box", 0755), 0);
   ASSERT_EQ(mkfifo("box/fifo.lvl", 0666), 0);
@@ -355,22 +348,27 @@ TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, "box/socket.lvl");
   ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  std::vector<std::string> names = {"box/fifo", "box/dir", "box/socket"};
+  struct Refusal {
+    std::string path;
+    WriteResult result;
+  };
+  std::vector<Refusal> refusals = {
+      {"box/fifo.lvl", {EACCES, true}}, {"box/dir.lvl", {EISDIR, false}}, {"box/socket.lvl", {EACCES, true}}};
   if (IsRoot()) {
     // The same device as /dev/full, made here.
     ASSERT_EQ(mknod("box/full.lvl", S_IFCHR | 0666, makedev(1, 7)), 0);
-    names.push_back("box/full");
+    refusals.push_back({"box/full.lvl", {EACCES, true}});
   }
   const auto before = Entries("box");
   for (const bool lockedDirectory : {false, true}) {
     ASSERT_EQ(chmod("box", lockedDirectory ? 0555 : 0777), 0);
-    for (const std::string& name : names) {
-      SCOPED_TRACE(name + (lockedDirectory ? " in a directory refusing new files" : ""));
-      const struct stat was = StatOf(name + ".lvl");
+    for (const Refusal& refusal : refusals) {
+      SCOPED_TRACE(refusal.path + (lockedDirectory ? " in a directory refusing new files" : ""));
+      const struct stat was = StatOf(refusal.path);
       EXPECT_EQ(RunInChild(
-                    NobodyIfRoot(), [&] { return SaveFailsWith(name, 5, Refused); }, 10),
+                    NobodyIfRoot(), [&] { return WriteFailsWith(refusal.path, edited, refusal.result); }, 10),
                 "");
-      const struct stat now = StatOf(name + ".lvl");
+      const struct stat now = StatOf(refusal.path);
       EXPECT_EQ(now.st_mode, was.st_mode);
       EXPECT_EQ(now.st_ino, was.st_ino);
       EXPECT_EQ(now.st_rdev, was.st_rdev);
@@ -381,7 +379,7 @@ TEST_F(AdversarialSaveTest, OnlyRegularFilesAreReplaced) {
 }
 
 // Row 6. In place, the room is reserved before any byte changes: a full disk fails
-// the save and leaves the old file exactly as it was, holes and all.
+// the write (ENOSPC) and leaves the old file exactly as it was, holes and all.
 TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
   if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
   // A sparse level of zeros, then a filler that takes every free block.
@@ -395,7 +393,7 @@ TEST_F(AdversarialSaveTest, FullDiskFailsAnInPlaceSaveBeforeAnyByteChanges) {
     for (int i = 0; i < 8 && filler; ++i) filler << block << std::flush;
   }
   ASSERT_EQ(chmod("full", 0555), 0);
-  EXPECT_EQ(RunInChild(As::Nobody, [] { return SaveFailsWith("full/Level001", 101, "Zu wenig Speicherplatz"); }), "");
+  EXPECT_EQ(RunInChild(As::Nobody, [&] { return WriteFailsWith("full/Level001.lvl", edited, {ENOSPC}); }), "");
   EXPECT_EQ(ReadFile("full/Level001.lvl"), Bytes(edited.size(), 0));
   EXPECT_EQ(StatOf("full/Level001.lvl").st_blocks, 0);
   EXPECT_EQ(umount("full"), 0);
@@ -411,7 +409,8 @@ struct ReserveCase {
 class InPlaceReserve : public AdversarialSaveTest, public ::testing::WithParamInterface<ReserveCase> {};
 
 // The same through an injected failure of the reservation, for every user: a full
-// disk leaves the file alone; a file system without reservations still saves.
+// disk fails the write with its errno and leaves the file alone; a file system
+// without reservations is still written.
 TEST_P(InPlaceReserve, DecidesBeforeAnyByteChanges) {
   const ReserveCase& c = GetParam();
   ASSERT_EQ(mkdir("locked", 0755), 0);
@@ -421,8 +420,8 @@ TEST_P(InPlaceReserve, DecidesBeforeAnyByteChanges) {
   const std::string outcome = RunInChild(NobodyIfRoot(), [&] {
     testing::Counts() = {};
     ArmedFault armed({FaultAt::Fallocate, c.errnum, 0});
-    std::string result =
-        c.saved ? SaveSucceeds("locked/Level001") : SaveFailsWith("locked/Level001", 101, "Zu wenig Speicherplatz");
+    std::string result = c.saved ? WriteSucceeds("locked/Level001.lvl", edited)
+                                 : WriteFailsWith("locked/Level001.lvl", edited, {c.errnum});
     if (testing::Counts().fallocate != 1) result += " (no reservation)";
     return result;
   });
@@ -443,7 +442,7 @@ TEST_F(AdversarialSaveTest, FileThatCannotBeRenamedOverIsWrittenInPlace) {
   const ino_t oldInode = StatOf("Level001.lvl").st_ino;
   {
     ArmedFault armed({FaultAt::Rename, EBUSY, 0});
-    EXPECT_EQ(SaveSucceeds("Level001"), "");
+    EXPECT_EQ(WriteSucceeds("Level001.lvl", edited), "");
   }
   EXPECT_EQ(StatOf("Level001.lvl").st_ino, oldInode);
   EXPECT_EQ(ReadFile("Level001.lvl"), edited);
@@ -456,14 +455,14 @@ TEST_F(AdversarialSaveTest, DirectoryFlushFailingAfterTheRenameIsNoFailure) {
   testsupport::WriteFile("Level001.lvl", old);
   {
     ArmedFault armed({FaultAt::DirectorySync, EIO, 0});
-    EXPECT_EQ(SaveSucceeds("Level001"), "");
+    EXPECT_EQ(WriteSucceeds("Level001.lvl", edited), "");
   }
   EXPECT_EQ(ReadFile("Level001.lvl"), edited);
   EXPECT_EQ(Entries("."), std::vector<std::string>{"Level001.lvl"});
 }
 
-// Row 9. A read-only level stays protected from its own owner, as opening it for
-// writing would; root keeps root's rights.
+// Row 9. A read-only file stays protected from its own owner (EACCES), as opening
+// it for writing would; root keeps root's rights.
 TEST_F(AdversarialSaveTest, ReadOnlyLevelIsRefusedToItsOwner) {
   ASSERT_EQ(mkdir("mine", 0777), 0);
   testsupport::WriteFile("mine/Level001.lvl", old);
@@ -472,11 +471,11 @@ TEST_F(AdversarialSaveTest, ReadOnlyLevelIsRefusedToItsOwner) {
     ASSERT_EQ(chown("mine", NobodyUser, NobodyGroup), 0);
     ASSERT_EQ(chown("mine/Level001.lvl", NobodyUser, NobodyGroup), 0);
   }
-  EXPECT_EQ(RunInChild(NobodyIfRoot(), [] { return SaveFailsWith("mine/Level001", 5, Refused); }), "");
+  EXPECT_EQ(RunInChild(NobodyIfRoot(), [&] { return WriteFailsWith("mine/Level001.lvl", edited, {EACCES}); }), "");
   EXPECT_EQ(ReadFile("mine/Level001.lvl"), old);
   EXPECT_EQ(Entries("mine"), std::vector<std::string>{"Level001.lvl"});
   if (IsRoot()) {
-    EXPECT_EQ(SaveSucceeds("mine/Level001"), "");
+    EXPECT_EQ(WriteSucceeds("mine/Level001.lvl", edited), "");
     EXPECT_EQ(ReadFile("mine/Level001.lvl"), edited);
     EXPECT_EQ(StatOf("mine/Level001.lvl").st_mode & 07777, 0444u);
   }
@@ -504,7 +503,7 @@ TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
   testsupport::WriteFile("real/level.lvl", old);
   ASSERT_EQ(symlink("real/level.lvl", "link.lvl"), 0);
 
-  EXPECT_EQ(SaveSucceeds(deep + "/link"), "");
+  EXPECT_EQ(WriteSucceeds(deep + "/link.lvl", edited), "");
   const int saved = openat(directory, "sibling.lvl", O_RDONLY | O_CLOEXEC);
   Bytes bytes(edited.size() + 1);
   EXPECT_EQ(read(saved, bytes.data(), bytes.size()), static_cast<ssize_t>(edited.size()));
@@ -517,12 +516,12 @@ TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
   close(directory);
 
   if (!IsRoot()) return;  // unmounting /proc in a mount namespace of its own needs root
-  const std::string outcome = RunInChild(As::Self, [] {
+  const std::string outcome = RunInChild(As::Self, [&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         umount2("/proc", MNT_DETACH) != 0) {
       return std::string("skip");
     }
-    return SaveSucceeds("link");
+    return WriteSucceeds("link.lvl", edited);
   });
   if (outcome == "skip") GTEST_SKIP() << "cannot unmount /proc in a mount namespace here";
   EXPECT_EQ(outcome, "");
@@ -530,21 +529,10 @@ TEST_F(AdversarialSaveTest, LinkIsFollowedWithoutProcAndBeyondPathMax) {
   EXPECT_TRUE(S_ISLNK(StatOf("link.lvl").st_mode));
 }
 
-// The errno with which writing the edited level to `path`, exactly as named,
-// fails; 0 where it succeeds.
-int WriteErrno(const std::string& path) {
-  try {
-    WriteLevelFile(path, Level);
-  } catch (const EInOutError& error) {
-    return error.SystemErrno();
-  }
-  return 0;
-}
-
 // /proc/self/fd/N is a magic link: the kernel reaches the open file itself, its
-// text only describes it. The save reaches that file through its name, or is
-// refused where the text names nothing or another file; it never creates a file
-// named by the text.
+// text only describes it. The write reaches that file through its name, or is
+// refused where the text names nothing (ENOENT) or another file (EXDEV); it never
+// creates a file named by the text.
 TEST_F(AdversarialSaveTest, DescriptorLinkOfProcLeadsToItsOwnFileOrIsRefused) {
   ASSERT_EQ(mkdir("keep", 0755), 0);
   const std::string planted = "planted by name";
@@ -570,7 +558,8 @@ TEST_F(AdversarialSaveTest, DescriptorLinkOfProcLeadsToItsOwnFileOrIsRefused) {
     if (c.plantDeleted) scratch.Write("a.lvl (deleted)", planted);
     const auto before = Entries(".");
 
-    EXPECT_EQ(WriteErrno("/proc/self/fd/" + std::to_string(fd)), c.errnum);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(c.errnum == 0 ? WriteSucceeds(path, edited) : WriteFailsWith(path, edited, {c.errnum}), "");
     EXPECT_EQ(ReadFile("keep/b.lvl"), c.errnum == 0 ? edited : old);
     EXPECT_EQ(Entries("."), before);
     if (c.plantDeleted) {
@@ -614,8 +603,8 @@ TEST_F(AdversarialSaveTest, RootOfAProcessInAnotherMountNamespace) {
   close(ready[0]);
   const std::string inside = "/proc/" + std::to_string(child) + "/root" + std::filesystem::absolute("ns").string();
   if (result == 'y') {
-    EXPECT_EQ(WriteErrno(inside + "/level.lvl"), 0);
-    EXPECT_EQ(WriteErrno(inside + "/new.lvl"), 0);
+    EXPECT_EQ(WriteSucceeds(inside + "/level.lvl", edited), "");
+    EXPECT_EQ(WriteSucceeds(inside + "/new.lvl", edited), "");
     EXPECT_EQ(ReadFile(inside + "/level.lvl"), edited);
     EXPECT_EQ(ReadFile(inside + "/new.lvl"), edited);
     EXPECT_EQ(Entries(inside), (std::vector<std::string>{"level.lvl", "new.lvl"}));
@@ -629,7 +618,7 @@ TEST_F(AdversarialSaveTest, RootOfAProcessInAnotherMountNamespace) {
 
 // An in-place save whose file another saver replaces (or removes) while it
 // writes: its bytes went to a file that no longer has the name, and the save
-// fails instead of reporting success. The replace is made just before the room
+// fails (EBUSY) instead of reporting success. The replace is made just before the room
 // is reserved; the second name keeps the file on the in-place road.
 TEST_F(AdversarialSaveTest, InPlaceSaveWhoseFileIsReplacedMeanwhileFails) {
   const Bytes other(edited.size(), 7);
@@ -648,7 +637,7 @@ TEST_F(AdversarialSaveTest, InPlaceSaveWhoseFileIsReplacedMeanwhileFails) {
           ASSERT_EQ(unlink("Level001.lvl"), 0);
         }
       });
-      EXPECT_EQ(SaveFailsWith("Level001", 32, "E/A-Fehler 32"), "");
+      EXPECT_EQ(WriteFailsWith("Level001.lvl", edited, {EBUSY}), "");
     }
     EXPECT_EQ(times, 1);
     EXPECT_EQ(ReadFile("second.lvl"), edited) << "the in-place write went elsewhere";
@@ -662,12 +651,12 @@ TEST_F(AdversarialSaveTest, InPlaceSaveWhoseFileIsReplacedMeanwhileFails) {
   }
 }
 
-// Row 10. A NUL in the name (a text field can hold one) fails with 123 and writes
-// nothing, neither the name before the NUL nor anything else.
+// Row 10. A NUL in the name (a text field can hold one) fails with EINVAL and
+// writes nothing, neither the name before the NUL nor anything else.
 TEST_F(AdversarialSaveTest, NameHoldingANulIsRefused) {
   testsupport::WriteFile("Level", old);
-  EXPECT_EQ(SaveFailsWith(std::string("Level\0001", 7), 123, "E/A-Fehler 123"), "");
-  EXPECT_EQ(SaveFailsWith(std::string("\0", 1), 123, "E/A-Fehler 123"), "");
+  EXPECT_EQ(WriteFailsWith(std::string("Level\0001.lvl", 11), edited, {EINVAL}), "");
+  EXPECT_EQ(WriteFailsWith(std::string("\0.lvl", 5), edited, {EINVAL}), "");
   EXPECT_EQ(ReadFile("Level"), old);
   EXPECT_EQ(Entries("."), std::vector<std::string>{"Level"});
 }

@@ -11,7 +11,7 @@
 
 #include "OtherUser.h"
 
-namespace leveleditor::testing {
+namespace leveleditor::testsupport {
 
 enum class As { Self, Nobody };
 
@@ -24,4 +24,4 @@ std::string RunInChild(As who, const std::function<std::string()>& body, unsigne
 // As nobody where the test runs as root, else as the user running the tests.
 inline As NobodyIfRoot() { return ::geteuid() == 0 ? As::Nobody : As::Self; }
 
-}  // namespace leveleditor::testing
+}  // namespace leveleditor::testsupport

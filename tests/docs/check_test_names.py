@@ -1,10 +1,12 @@
-"""Every test that a document names on its "Tests:" lines exists: GoogleTest tests
-(Suite.Name, a parameterised one without its rows) in the given test programs, and
-ctest tests by their plain names. A promise whose test was renamed or removed fails
-here instead of pointing at nothing.
+"""Every test that a document names on its "Tests:" lines exists where the document
+says: a GoogleTest test (Suite.Name, a parameterised one without its rows) in the
+program named in parentheses after it, "(lvl_tests)", else in the first program
+given; a ctest test, "(ctest, ...)", among ctest's tests. A promise whose test was
+renamed, removed or moved fails here instead of pointing at nothing.
 
 Usage: check_test_names.py DOCUMENT BUILD_DIR PROGRAM..."""
 
+import os
 import re
 import subprocess
 import sys
@@ -28,25 +30,32 @@ def ctest_names(build_dir):
 
 
 def named_tests(document):
-    """The names in backticks on the document's "Tests:" lines."""
+    """(name, where) for each name in backticks on the document's "Tests:" lines;
+    where is the word that opens a parenthesis right after the name, or None."""
     with open(document, encoding="utf-8") as f:
         lines = [line for line in f if line.strip().startswith("Tests:")]
-    return [name for line in lines for name in re.findall(r"`([^`]+)`", line)]
+    return [(name, where or None) for line in lines
+            for name, where in re.findall(r"`([^`]+)`(?: \((\w+))?", line)]
 
 
 def main():
     document, build_dir, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
-    known = ctest_names(build_dir)
+    known = {"ctest": ctest_names(build_dir)}
     for program in programs:
-        known |= gtest_names(program)
+        known[os.path.basename(program)] = gtest_names(program)
+    default = os.path.basename(programs[0])
     named = named_tests(document)
-    missing = sorted(set(name for name in named if name not in known))
-    for name in missing:
-        print(f"FAIL: {document} names the test {name}, which does not exist")
+    missing = []
+    for name, where in named:
+        suite = where if where in known else default
+        if name not in known[suite]:
+            missing.append(f"{name} is not a test of {suite}")
+    for problem in sorted(set(missing)):
+        print(f"FAIL: {document} names {problem}")
     if not named:
         print(f"FAIL: {document} names no tests")
         return 1
-    print(f"{len(set(named))} tests named, {len(missing)} missing")
+    print(f"{len(set(named))} tests named, {len(set(missing))} missing")
     return 1 if missing else 0
 
 

@@ -1,7 +1,8 @@
 #include "HelpWindow.h"
 
 #include <QDialogButtonBox>
-#include <QTextBrowser>
+#include <QShowEvent>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace leveleditor {
@@ -79,7 +80,7 @@ const Topic Topics[] = {
                                 "„Ganze Zeile in GUI-Tabellen vorlesen“ liest Orca hier immer nur die Zelle"},
     }},
     {"Hilfe", {
-        {"F1", "öffnet diese Hilfe"},
+        {"F1", "öffnet diese Hilfe; die Pfeiltasten gehen Zeile für Zeile durch sie, Tab zu „Schließen“"},
         {"Esc", "schließt sie"},
     }},
 };
@@ -87,30 +88,45 @@ const Topic Topics[] = {
 
 }  // namespace
 
+// One heading per topic and one paragraph per key, "keys: what it does", so that
+// a caret moving down the document meets one key at a time and a screen reader
+// reads the key with what it does.
 QString HelpText() {
   QString html;
   for (const Topic& topic : Topics) {
-    html += QStringLiteral("<h3>%1</h3><table cellpadding=\"2\">").arg(QString::fromUtf8(topic.title));
+    html += QStringLiteral("<h3>%1</h3>").arg(QString::fromUtf8(topic.title));
     for (const Entry& entry : topic.entries) {
-      html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+      html += QStringLiteral("<p><b>%1</b>: %2</p>")
                   .arg(QString::fromUtf8(entry.keys).toHtmlEscaped(), QString::fromUtf8(entry.what).toHtmlEscaped());
     }
-    html += QStringLiteral("</table>");
   }
   return html;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), text_(new QTextEdit(this)) {
   setWindowTitle(QStringLiteral("Hilfe"));
-  auto* text = new QTextBrowser(this);
-  text->setHtml(HelpText());
-  text->setAccessibleName(QStringLiteral("Tasten und Gesten"));
+  // A read-only document with a caret, as a text editor shows one: the arrows walk
+  // it line by line and a screen reader reads each line (a QTextBrowser would be
+  // announced as a label, its lines out of reach). Lines are not wrapped, so that
+  // a key and what it does are one line to the caret. Tab goes on to "Schließen".
+  text_->setReadOnly(true);
+  text_->setLineWrapMode(QTextEdit::NoWrap);
+  text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  text_->setTabChangesFocus(true);
+  text_->setHtml(HelpText());
+  text_->setAccessibleName(QStringLiteral("Tasten und Gesten"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(text);
+  layout->addWidget(text_);
   layout->addWidget(buttons);
-  resize(560, 600);
+  resize(760, 600);
+}
+
+void HelpWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  text_->moveCursor(QTextCursor::Start);
+  text_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace leveleditor

@@ -5,15 +5,24 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTextEdit>
 
 namespace leveleditor {
 
-// The help text as HTML: headings by topic, each key or gesture with what it does.
+// The help text as HTML: a heading for each topic, then a paragraph for each key or
+// gesture, with what it does.
 QString HelpText();
 
 class HelpWindow : public QDialog {
  public:
   explicit HelpWindow(QWidget* parent);
+
+ protected:
+  // Each opening starts at the first topic, with the keyboard in the text.
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QTextEdit* text_;
 };
 
 }  // namespace leveleditor

@@ -362,6 +362,30 @@ def main():
             if text:
                 wait_for_announcement(client, since, text)
 
+    def help_read_line_by_line():
+        """F1: the help is a text with the keyboard in it; Down moves its caret to the
+        next line, which holds one key with what it does, as Orca reads it; Tab
+        reaches "Schließen"; Escape closes the help and the level has the keyboard
+        again."""
+        since = len(client.events())
+        run.display.key("F1")
+        wait_for_event(client, since, lambda e: is_focus(e, "text", "Tasten und Gesten"),
+                       "a focus event of the help's text Tasten und Gesten")
+        since = len(client.events())
+        run.display.key("Down")
+        line = ("Maustaste im Level: malt die Zelle mit der gewählten Art; Ziehen mit der linken Taste malt jede "
+                "Zelle auf dem Weg")
+        wait_for_event(client, since, lambda e: e["type"] == "object:text-caret-moved"
+                       and e["source"]["name"] == "Tasten und Gesten" and e.get("line") == line,
+                       f"the caret on the line {line!r}")
+        since = len(client.events())
+        run.display.key("Tab")
+        wait_for_event(client, since, lambda e: is_focus(e, "push button", "Schließen"),
+                       "a focus event of the push button Schließen")
+        since = len(client.events())
+        run.display.key("Escape")
+        wait_for_event(client, since, lambda e: is_focus(e, "table", "Level"), "the level's focus back")
+
     def silent_clipboard_owner_told():
         """X11: Ctrl+V on the drawing area while another program holds the clipboard
         and never answers for it shows the error box, which says so."""
@@ -420,6 +444,7 @@ def main():
                 ("shapes told by kind and number of cells", shapes_told),
                 ("the keys of a set of levels told", set_keys_told),
                 ("a selection and a replacement told", selection_told),
+                ("the help read line by line", help_read_line_by_line),
                 *((("Ctrl+V from a silent clipboard owner: the box says so", silent_clipboard_owner_told),)
                   if run.display.name == "x11" else ()),
                 ("the context menu in German", context_menu_in_german),

@@ -7,7 +7,8 @@ name and shown events it hears and answers requests from the test, one JSON obje
 a line on stdin and stdout:
   {"cmd": "events", "since": N}   the events recorded from index N on (an event of a
                                   menu item lists the names of the menu's entries;
-                                  one of a notification, its "text")
+                                  one of a notification, its "text"; a caret's move,
+                                  the "line" it is on)
   {"cmd": "tree"}                 the accessible tree of the application "leveleditor"
   {"cmd": "cells", "name": ..., "cells": [[row, column], ...]}
                                   rows, columns and the named cells of a table
@@ -25,6 +26,8 @@ APPLICATION = "leveleditor"
 EVENTS = ("object:state-changed:focused", "focus:", "object:active-descendant-changed",
           "object:property-change:accessible-name", "object:property-change:accessible-description",
           "object:property-change:accessible-value",
+          # the caret moved in a text: a screen reader reads the line it is on
+          "object:text-caret-moved",
           # a notification shown: how the editor's messages reach Orca, which speaks
           # the notification's role and the labels inside
           "object:state-changed:showing")
@@ -50,6 +53,16 @@ def notification_text(notification):
         return f"(unreadable: {error})"
 
 
+def caret_line(accessible, offset):
+    """The line of a text that holds the caret's offset, as Orca reads it on a move
+    up or down: read at once, before the caret moves on."""
+    try:
+        line = accessible.queryText().getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        return line[0].rstrip("\n")
+    except Exception as error:
+        return f"(unreadable: {error})"
+
+
 def on_event(event):
     try:
         application = event.source.get_application().name
@@ -65,6 +78,8 @@ def on_event(event):
             record["menu"] = f"(unreadable: {error})"
     if record["source"]["role"] == "notification":
         record["text"] = notification_text(event.source)
+    if str(event.type) == "object:text-caret-moved":
+        record["line"] = caret_line(event.source, event.detail1)
     if isinstance(event.any_data, pyatspi.Accessible):
         record["any_data"] = describe(event.any_data)
     elif event.any_data is not None:

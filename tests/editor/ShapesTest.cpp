@@ -4,8 +4,10 @@
 // here says, the picture a fresh drawing of the grid with no preview left on the
 // screen, and one undo brings the level back exactly.
 
+#include <QDialogButtonBox>
 #include <QPaintEvent>
-#include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QtTest>
 #include <random>
 #include <vector>
@@ -352,9 +354,22 @@ class ShapesTest : public WatchedTest {
       QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 5000);
       QVERIFY(help->isWindow());
       QCOMPARE(help->windowTitle(), QStringLiteral("Hilfe"));
-      auto* text = help->findChild<QTextBrowser*>();
+      auto* text = help->findChild<QTextEdit*>();
       QVERIFY(text);
       const QString shown = text->toPlainText();
+      // A document the keyboard walks: it has the keyboard, its caret starts at the
+      // first heading and Down goes to the next line, which holds one key with what
+      // it does; Tab goes on to the close button.
+      QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), 5000);
+      QVERIFY(text->isReadOnly());
+      QCOMPARE(text->textCursor().block().text(), QStringLiteral("Malen"));
+      QTest::keyClick(text, Qt::Key_Down);
+      QCOMPARE(text->textCursor().block().text(),
+               QStringLiteral("Maustaste im Level: malt die Zelle mit der gewählten Art; Ziehen mit der linken "
+                              "Taste malt jede Zelle auf dem Weg"));
+      QTest::keyClick(text, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), help->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close));
+      text->setFocus();
       for (const char* heading :
            {"Malen", "Formen", "Auswahl", "Rückgängig", "Öffnen", "Speichern", "Bildschirmleser"}) {
         QVERIFY2(shown.contains(QString::fromUtf8(heading)), heading);

@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include "LevelFault.h"
-#include "TApplication.h"
 
 namespace leveleditor {
 
@@ -21,17 +20,19 @@ QString FirstFreeDefaultName() {
   }
 }
 
-EOpenFailure::EOpenFailure(const EInOutError& error, const std::string& file)
-    : EInOutError(error.ErrorCode(), error.SystemErrno()) {
+namespace {
+
+// Where the file was read and is no level, what is wrong with it; else its name.
+QString OpenFailureLine(const EInOutError& error, const std::string& file) {
   const auto* levelError = dynamic_cast<const ELevelFileError*>(&error);
-  const QString name = QFile::decodeName(QByteArray::fromStdString(file));
-  QString report = ErrorReportText(QString::fromUtf8(error.what())) + u'\n';
-  if (levelError != nullptr) {
-    report += name + QStringLiteral(": ") + QString::fromStdString(levelError->Fault());
-  } else {
-    report += QStringLiteral("Datei: ") + name;
-  }
-  report_ = report.toStdString();
+  if (levelError != nullptr)
+    return ShownFileName(file) + QStringLiteral(": ") + QString::fromStdString(levelError->Fault());
+  return QStringLiteral("Datei: ") + ShownFileName(file);
 }
+
+}  // namespace
+
+EOpenFailure::EOpenFailure(const EInOutError& error, const std::string& file)
+    : EFileFailure(error, OpenFailureLine(error, file)) {}
 
 }  // namespace leveleditor

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "IoError.h"
+#include "EditorFailures.h"
 
 namespace leveleditor {
 
@@ -19,13 +19,9 @@ QString FirstFreeDefaultName();
 // line of the report, then, where it was read and is no level, the file's name and
 // what is wrong with it ("Broken.lvl: 100 Bytes; ein Level hat 10880"), else the
 // file's name alone ("Datei: levels/Broken.lvl").
-class EOpenFailure : public EInOutError {
+class EOpenFailure : public EFileFailure {
  public:
   EOpenFailure(const EInOutError& error, const std::string& file);
-  const char* what() const noexcept override { return report_.c_str(); }
-
- private:
-  std::string report_;
 };
 
 }  // namespace leveleditor

@@ -2,16 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
 #include <cerrno>
 #include <filesystem>
 
-#include "TApplication.h"
-
 namespace leveleditor {
 namespace {
-
-QString Shown(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 // The first folder on the way to `file` that does not exist or is no folder, with
 // the reason, or empty where every folder on the way is there (the file's own
@@ -23,10 +18,10 @@ QString MissingFolder(const std::string& file) {
     way /= part;
     struct stat info {};
     if (::stat(way.c_str(), &info) != 0) {
-      if (errno == ENOENT) return QStringLiteral("der Ordner „%1“ existiert nicht").arg(Shown(way));
+      if (errno == ENOENT) return QStringLiteral("der Ordner „%1“ existiert nicht").arg(ShownFileName(way.string()));
       return {};
     }
-    if (!S_ISDIR(info.st_mode)) return QStringLiteral("„%1“ ist kein Ordner").arg(Shown(way));
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("„%1“ ist kein Ordner").arg(ShownFileName(way.string()));
   }
   return {};
 }
@@ -55,13 +50,17 @@ QString WriteFailureReason(const EInOutError& error, const std::string& file) {
   }
 }
 
-ESaveFailure::ESaveFailure(const EInOutError& error, const std::string& file)
-    : EInOutError(error.ErrorCode(), error.SystemErrno()) {
+namespace {
+
+QString SaveFailureLine(const EInOutError& error, const std::string& file) {
   const QString reason = WriteFailureReason(error, file);
-  QString report = ErrorReportText(QString::fromUtf8(error.what())) + QStringLiteral("\nDatei: ") +
-                   QFile::decodeName(QByteArray::fromStdString(file));
-  if (!reason.isEmpty()) report += QStringLiteral(" – ") + reason;
-  report_ = report.toStdString();
+  return QStringLiteral("Datei: ") + ShownFileName(file) +
+         (reason.isEmpty() ? QString() : QStringLiteral(" – ") + reason);
 }
+
+}  // namespace
+
+ESaveFailure::ESaveFailure(const EInOutError& error, const std::string& file)
+    : EFileFailure(error, SaveFailureLine(error, file)) {}
 
 }  // namespace leveleditor

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "IoError.h"
+#include "EditorFailures.h"
 
 namespace leveleditor {
 
@@ -17,13 +17,9 @@ QString WriteFailureReason(const EInOutError& error, const std::string& file);
 // A save that failed: the write's EInOutError, whose text stays the first line,
 // and as the second line "Datei: levels/a.lvl", followed by the reason where
 // there is one ("Datei: fehlt/a.lvl – der Ordner „fehlt“ existiert nicht").
-class ESaveFailure : public EInOutError {
+class ESaveFailure : public EFileFailure {
  public:
   ESaveFailure(const EInOutError& error, const std::string& file);
-  const char* what() const noexcept override { return report_.c_str(); }
-
- private:
-  std::string report_;
 };
 
 }  // namespace leveleditor

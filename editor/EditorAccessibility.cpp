@@ -131,7 +131,8 @@ class AccessibleLevelCell : public QAccessibleInterface, public QAccessibleTable
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!image_) return {};
-    return QRect(image_->mapToGlobal(QPoint(cell_.column * CellSize, cell_.row * CellSize)), QSize(CellSize, CellSize));
+    const QRect shown = image_->AreaRect(QRect(cell_.column * CellSize, cell_.row * CellSize, CellSize, CellSize));
+    return shown.translated(image_->mapToGlobal(QPoint(0, 0)));
   }
   QAccessible::Role role() const override { return QAccessible::Cell; }
   QAccessible::State state() const override {
@@ -187,7 +188,7 @@ class AccessibleLevel : public QAccessibleWidget, public QAccessibleTableInterfa
     return Image()->hasFocus() ? CellInterface(Image()->CursorCell()) : nullptr;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint local = Image()->mapFromGlobal(QPoint(x, y));
+    const QPoint local = Image()->PicturePoint(Image()->mapFromGlobal(QPointF(x, y)));
     return IsPointOnGrid(local.x(), local.y()) ? CellInterface(CellAtPoint(local.x(), local.y())) : nullptr;
   }
 

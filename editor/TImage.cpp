@@ -5,11 +5,15 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "CursorKeyBindings.h"
 #include "EditorAccessibility.h"
 #include "ScreenReaderAnnouncement.h"
+#include "ZoomSteps.h"
 
 namespace leveleditor {
 namespace {
@@ -55,22 +59,44 @@ DrawingSurface& TImage::Canvas() {
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRegion& exposed = event->region();
-  const QRect picture = surface_ ? surface_->Image().rect() : QRect();
+  const QRect picture = surface_ ? view_.ToView(surface_->Image().rect()) : QRect();
   // Whatever of the area the picture does not cover shows the window's background,
   // as behind a transparent widget.
   if (!picture.contains(exposed.boundingRect())) {
     for (const QRect& uncovered : exposed.subtracted(picture)) painter.fillRect(uncovered, palette().window());
   }
   if (!surface_) return;
-  // Only the exposed part of the picture, unscaled at the area's top-left pixel.
+  QRegion needed;
+  for (const QRect& rect : exposed) needed += view_.ToPicture(rect & picture) & surface_->Image().rect();
+  painter.translate(-view_.Scroll());
+  if (view_.Zoom() == 1.0) {
+    PaintPicture(painter, needed);
+    return;
+  }
+  // Zoomed, each needed part is drawn as at zoom 1, then enlarged pixel by pixel
+  // (no smoothing), so that every square, ring and frame keeps its shape.
+  painter.scale(view_.Zoom(), view_.Zoom());
+  for (const QRect& rect : needed) {
+    QImage part(rect.size(), QImage::Format_RGB32);
+    QPainter partPainter(&part);
+    partPainter.translate(-rect.topLeft());
+    PaintPicture(partPainter, QRegion(rect));
+    partPainter.end();
+    painter.drawImage(rect.topLeft(), part);
+  }
+}
+
+void TImage::PaintPicture(QPainter& painter, const QRegion& region) {
+  const QRect picture = surface_->Image().rect();
+  // Only the needed part of the picture.
   const QImage& image = surface_->Image();
-  for (const QRect& rect : exposed) {
+  for (const QRect& rect : region) {
     const QRect part = rect & picture;
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image, part);
   }
   if (previewShown_) {
-    // The preview's squares in the exposed part, row by row of the cells it touches.
-    for (const QRect& rect : exposed) {
+    // The preview's squares in the needed part, row by row of the cells it touches.
+    for (const QRect& rect : region) {
       const QRect part = rect & picture;
       if (part.isEmpty()) continue;
       const Cell first = CellAtPoint(part.left(), part.top());
@@ -90,7 +116,7 @@ void TImage::paintEvent(QPaintEvent* event) {
   // The selection: two magenta rings, unlike the cursor's and the mark's: one
   // just outside its squares and one over their outer pixels, which shows also
   // where the selection reaches the edge of the area.
-  if (selection_ && exposed.intersects(FrameRegion(*selection_))) {
+  if (selection_ && region.intersects(FrameRegion(*selection_))) {
     const QRect outer = FrameRect(*selection_);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(255, 0, 255), 1));
@@ -98,13 +124,19 @@ void TImage::paintEvent(QPaintEvent* event) {
     painter.drawRect(outer.adjusted(1, 1, -2, -2));
   }
   // The mark: a white ring around a dashed black one, unlike the cursor's.
-  if (mark_ && exposed.intersects(CursorRect(*mark_))) {
+  if (mark_ && region.intersects(CursorRect(*mark_))) {
     DrawRings(painter, *mark_, QPen(Qt::white, 1), QPen(Qt::black, 1, Qt::DashLine));
   }
   // The cursor: a black ring around a white one, seen on every kind's colours.
-  if (CursorShown() && exposed.intersects(CursorRect(cursor_))) {
+  if (CursorShown() && region.intersects(CursorRect(cursor_))) {
     DrawRings(painter, cursor_, QPen(Qt::black, 1), QPen(Qt::white, 1));
   }
+}
+
+void TImage::UpdatePicture(const QRegion& region) {
+  QRegion shown;
+  for (const QRect& rect : region) shown += view_.ToView(rect);
+  update(shown);
 }
 
 QRect TImage::CursorRect(Cell cell) {
@@ -143,7 +175,7 @@ void TImage::SetPreview(const CellEdit& cells) {
   const QRegion changed = DifferingCells(preview_, shown);
   preview_ = shown;
   previewShown_ = !cells.empty();
-  update(changed);
+  UpdatePicture(changed);
 }
 
 QRect TImage::FrameRect(CellRect rect) {
@@ -158,26 +190,31 @@ QRegion TImage::FrameRegion(CellRect rect) {
 
 void TImage::SetSelection(std::optional<CellRect> rect) {
   if (rect == selection_) return;
-  if (selection_) update(FrameRegion(*selection_));
+  if (selection_) UpdatePicture(FrameRegion(*selection_));
   selection_ = rect;
-  if (selection_) update(FrameRegion(*selection_));
+  if (selection_) UpdatePicture(FrameRegion(*selection_));
 }
 
 void TImage::SetMark(std::optional<Cell> cell) {
   if (cell == mark_) return;
-  if (mark_) update(CursorRect(*mark_));
+  if (mark_) UpdatePicture(CursorRect(*mark_));
   mark_ = cell;
-  if (mark_) update(CursorRect(*mark_));
+  if (mark_) UpdatePicture(CursorRect(*mark_));
 }
 
 void TImage::SetCursorCell(Cell cell) {
   if (!IsInGrid(cell) || cell == cursor_) return;
   const QRect before = CursorRect(cursor_);
   cursor_ = cell;
+  // Where the picture scrolls, the cell comes into view: moved by a key, or by a
+  // drag that went past the area's edge.
+  const QPoint scrolled = view_.Scroll();
+  view_.ScrollToShow(CursorRect(cursor_));
+  if (view_.Scroll() != scrolled) ViewChanged(view_.Zoom());
   if (!hasFocus()) return;
   if (keyboardInUse_) {
-    update(before);
-    update(CursorRect(cursor_));
+    UpdatePicture(before);
+    UpdatePicture(CursorRect(cursor_));
   }
   AnnounceCursor();
 }
@@ -185,7 +222,7 @@ void TImage::SetCursorCell(Cell cell) {
 void TImage::SetKeyboardInUse(bool inUse) {
   if (inUse == keyboardInUse_) return;
   keyboardInUse_ = inUse;
-  if (hasFocus()) update(CursorRect(cursor_));
+  if (hasFocus()) UpdatePicture(CursorRect(cursor_));
 }
 
 void TImage::AnnounceCursor() {
@@ -213,7 +250,7 @@ void TImage::focusInEvent(QFocusEvent* event) {
     case Qt::MouseFocusReason: keyboardInUse_ = false; break;
     default: break;
   }
-  if (keyboardInUse_) update(CursorRect(cursor_));
+  if (keyboardInUse_) UpdatePicture(CursorRect(cursor_));
   AnnounceCursor();
   // Entering the level says where the cursor is, which the table's focus alone
   // does not make a screen reader say.
@@ -222,7 +259,7 @@ void TImage::focusInEvent(QFocusEvent* event) {
 
 void TImage::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  update(CursorRect(cursor_));
+  UpdatePicture(CursorRect(cursor_));
 }
 
 void TImage::keyPressEvent(QKeyEvent* event) {
@@ -242,28 +279,131 @@ void TImage::keyReleaseEvent(QKeyEvent* event) {
   QWidget::keyReleaseEvent(event);
 }
 
+void TImage::SetZoom(double zoom, std::optional<QPointF> anchor) {
+  fitToArea_ = false;
+  const double before = view_.Zoom();
+  view_.SetZoom(zoom, anchor.value_or(QPointF(view_.ViewSize().width(), view_.ViewSize().height()) / 2));
+  LayOutView();
+  if (CursorShown()) view_.ScrollToShow(CursorRect(cursor_));
+  ViewChanged(before);
+}
+
+void TImage::ZoomBy(int steps, std::optional<QPointF> anchor) {
+  SetZoom(ZoomStepFrom(view_.Zoom(), steps, devicePixelRatioF()), anchor);
+}
+
+void TImage::SetFitToArea(bool on) {
+  fitToArea_ = on;
+  const double before = view_.Zoom();
+  LayOutView();
+  ViewChanged(before);
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const double before = view_.Zoom();
+  LayOutView();
+  ViewChanged(before);
+}
+
+void TImage::LayOutView() {
+  if (fitToArea_) view_.SetZoom(ZoomToFit(width(), height(), devicePixelRatioF()), {0, 0});
+  // A scroll bar where the grid does not fit across or down; one of them takes
+  // room that the other may then need too.
+  const QSize content = view_.ContentSize();
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  bool across = content.width() > width();
+  bool down = content.height() > height() - (across ? extent : 0);
+  across = content.width() > width() - (down ? extent : 0);
+  view_.SetViewSize(QSize(width() - (down ? extent : 0), height() - (across ? extent : 0)));
+  if ((across || down) && !horizontal_) {
+    horizontal_ = new QScrollBar(Qt::Horizontal, this);
+    vertical_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {horizontal_, vertical_}) {
+      // The keys scroll with the cell cursor; Tab never stops at a bar.
+      bar->setFocusPolicy(Qt::NoFocus);
+      connect(bar, &QScrollBar::valueChanged, this, [this] {
+        view_.SetScroll({horizontal_->value(), vertical_->value()});
+        update();
+      });
+    }
+  }
+  if (!horizontal_) return;
+  const QSize view = view_.ViewSize();
+  horizontal_->setGeometry(0, view.height(), view.width(), extent);
+  vertical_->setGeometry(view.width(), 0, extent, view.height());
+  horizontal_->setVisible(across);
+  vertical_->setVisible(down);
+}
+
+void TImage::ViewChanged(double zoomBefore) {
+  if (horizontal_) {
+    const QSize view = view_.ViewSize();
+    const QPoint max = view_.MaxScroll();
+    const QSignalBlocker blockHorizontal(horizontal_);
+    const QSignalBlocker blockVertical(vertical_);
+    horizontal_->setRange(0, max.x());
+    vertical_->setRange(0, max.y());
+    horizontal_->setPageStep(view.width());
+    vertical_->setPageStep(view.height());
+    // An arrow of a bar scrolls by a cell.
+    const int cell = static_cast<int>(CellSize * view_.Zoom());
+    horizontal_->setSingleStep(cell);
+    vertical_->setSingleStep(cell);
+    horizontal_->setValue(view_.Scroll().x());
+    vertical_->setValue(view_.Scroll().y());
+  }
+  update();
+  if (view_.Zoom() != zoomBefore) emit ZoomChanged(view_.Zoom());
+}
+
+void TImage::wheelEvent(QWheelEvent* event) {
+  const QPoint turn = event->angleDelta();
+  if (event->modifiers() & Qt::ControlModifier) {
+    // A step for each notch (120 eighths of a degree), however finely a touchpad
+    // reports its turns.
+    wheelZoom_ += turn.y();
+    const int steps = wheelZoom_ / 120;
+    wheelZoom_ -= steps * 120;
+    if (steps != 0) ZoomBy(steps, event->position());
+    event->accept();
+    return;
+  }
+  // Three cells a notch, as far as the picture scrolls; Shift turns it across.
+  QPoint by = (event->modifiers() & Qt::ShiftModifier) ? QPoint(turn.y(), turn.x()) : turn;
+  by = -by * 3 * CellSize * view_.Zoom() / 120;
+  const QPoint before = view_.Scroll();
+  view_.SetScroll(before + by);
+  if (view_.Scroll() == before) {
+    event->ignore();
+    return;
+  }
+  ViewChanged(view_.Zoom());
+  event->accept();
+}
+
 void TImage::mousePressEvent(QMouseEvent* event) {
   SetKeyboardInUse(false);
-  const QPoint at = event->position().toPoint();
+  const QPoint at = view_.ToPicture(event->position());
   emit MouseDown(event->button(), event->buttons(), event->modifiers(), at.x(), at.y());
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
   // Qt delivers the second press of a double-click only as this event, with no
   // press event of its own: it is a press like any other.
-  const QPoint at = event->position().toPoint();
+  const QPoint at = view_.ToPicture(event->position());
   secondPress_ = true;
   emit MouseDown(event->button(), event->buttons(), event->modifiers(), at.x(), at.y());
   secondPress_ = false;
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = view_.ToPicture(event->position());
   emit MouseMove(event->buttons(), at.x(), at.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = view_.ToPicture(event->position());
   emit MouseUp(event->button(), event->buttons(), at.x(), at.y());
 }
 

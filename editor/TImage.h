@@ -1,7 +1,8 @@
 #pragma once
 // The drawing area of the editor window: shows the level's picture with what lies
 // over it on screen only (a tool's preview, the selection, the mark, the cell
-// cursor), and reports the pointer and the keys of the level.
+// cursor), zoomed and scrolled as the user chooses, and reports the pointer (in
+// the picture's pixels) and the keys of the level.
 
 #include <QImage>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "CanvasViewport.h"
 #include "CellRect.h"
 #include "DrawingSurface.h"
 #include "GridGeometry.h"
@@ -18,6 +20,7 @@
 
 class QPainter;
 class QPen;
+class QScrollBar;
 
 namespace leveleditor {
 
@@ -35,6 +38,10 @@ class TImage : public QWidget {
   // The picture drawn on. It is made on first use with the area's size at that
   // moment and keeps that size for good, however the area is resized later.
   DrawingSurface& Canvas();
+
+  // Repaints the area's pixels that show `region` of the picture, as after
+  // drawing there on Canvas.
+  void UpdatePicture(const QRegion& region);
 
   // The picture, or null while nothing has been drawn yet.
   const DrawingSurface* Picture() const { return surface_.get(); }
@@ -64,10 +71,31 @@ class TImage : public QWidget {
   // over the picture; none when empty.
   void SetMark(std::optional<Cell> cell);
 
+  // The zoom: each pixel of the picture is shown as zoom x zoom logical pixels
+  // (ZoomSteps; 1 at first, the picture as it is).
+  double Zoom() const { return view_.Zoom(); }
+  // Shows the picture at `zoom`, keeping what lies at `anchor`, a point of the
+  // area (by default its middle), in place; while the cell cursor is shown, it
+  // stays in view. Ends the following of the area's size (SetFitToArea).
+  void SetZoom(double zoom, std::optional<QPointF> anchor = std::nullopt);
+  // One step of ZoomSteps larger (1) or smaller (-1), as Ctrl+Plus and Ctrl+Minus.
+  void ZoomBy(int steps, std::optional<QPointF> anchor = std::nullopt);
+  // While on, the zoom follows the area's size: the largest step at which the
+  // whole grid fits (ZoomToFit).
+  void SetFitToArea(bool on);
+  bool FitsToArea() const { return fitToArea_; }
+  // The scrolled distance, in logical pixels from the grid's top-left corner.
+  QPoint Scroll() const { return view_.Scroll(); }
+  // The picture's pixel at a point of the area, and the area's pixels that a
+  // rectangle of picture pixels covers.
+  QPoint PicturePoint(QPointF point) const { return view_.ToPicture(point); }
+  QRect AreaRect(const QRect& picture) const { return view_.ToView(picture); }
+
  signals:
   // A button went down; the second press of a double-click is reported too.
   // `buttons` is every button held after the press, `modifiers` the keys held
-  // with it; x and y are relative to the area's top-left pixel.
+  // with it; x and y are the pixel of the picture under the pointer, relative to
+  // its top-left pixel (at zoom 1 and unscrolled, the area's).
   void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   // The pointer moved while a button was held (or with none held, while hover is
   // reported: SetReportsHover). During a drag the platform keeps
@@ -82,6 +110,8 @@ class TImage : public QWidget {
   void KeyDown(int key, Qt::KeyboardModifiers modifiers);
   // A key went up.
   void KeyUp(int key, Qt::KeyboardModifiers modifiers);
+  // The zoom changed, to `zoom`.
+  void ZoomChanged(double zoom);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -93,8 +123,19 @@ class TImage : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Ctrl+wheel zooms at the pointer; the wheel scrolls, with Shift across.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // Draws the picture and what lies over it where `region`, in picture pixels,
+  // needs it, with `painter` set to draw in picture pixels.
+  void PaintPicture(QPainter& painter, const QRegion& region);
+  // Sets the view's size from the area's, showing the scroll bars where the grid
+  // does not fit, and the zoom where it follows the area's size.
+  void LayOutView();
+  // Applies a new zoom or scroll: the scroll bars follow, the area repaints.
+  void ViewChanged(double zoomBefore);
   // The pixels the cursor covers around a cell: two rings just outside its square.
   static QRect CursorRect(Cell cell);
   // The pixels of the selection's frame: two rings, the outer one just outside
@@ -124,6 +165,14 @@ class TImage : public QWidget {
   // the rings.
   bool keyboardInUse_ = false;
   bool secondPress_ = false;
+  CanvasViewport view_;
+  bool fitToArea_ = false;
+  // Made when the picture first needs scrolling, so that an area that never
+  // scrolls has no children.
+  QScrollBar* horizontal_ = nullptr;
+  QScrollBar* vertical_ = nullptr;
+  // A Ctrl+wheel's turn not yet a whole step, in eighths of a degree.
+  int wheelZoom_ = 0;
 };
 
 }  // namespace leveleditor

@@ -18,11 +18,15 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -50,6 +54,7 @@
 #include "SelectOrFillTool.h"
 #include "TApplication.h"
 #include "TImage.h"
+#include "WindowOnScreen.h"
 #include "ui_Unit1.h"
 
 namespace leveleditor {
@@ -61,6 +66,10 @@ namespace {
 // Where the window opens: its outer top-left corner on the screen. (uic applies
 // only the size of the form's geometry, not its position.)
 constexpr QPoint WindowPosition{239, 130};
+
+// The least height of the drawing area, in logical pixels: a few rows of cells
+// and a scroll bar.
+constexpr int MinimumLevelHeight = 60;
 
 // The controls' font; where Lucida Casual is missing, Comic Neue stands in, and
 // where that is missing too, the system's default face.
@@ -125,6 +134,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   ui_->setupUi(this);
   move(WindowPosition);
   panelHeight_ = ui_->Panel1->height();
+  // Never so small that the panel's controls are cut off, nor the level hidden:
+  // the level scrolls in what is left above the panel.
+  setMinimumSize(ui_->Panel1->childrenRect().right() + 1, panelHeight_ + MinimumLevelHeight);
   DrawCaptionOnFrame(ui_->RB1);
 
   for (std::size_t i = 0; i < ObjectKinds.size(); ++i) {
@@ -170,6 +182,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
   BindUndoKeys();
   BindLevelSetKeys();
+  BindZoomKeys();
   setAcceptDrops(true);
   PrepareKeyboardAndScreenReaders();
 
@@ -185,6 +198,28 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   const int panelTop = height() - panelHeight_;
   ui_->Panel1->setGeometry(0, panelTop, width(), panelHeight_);
   ui_->Image1->setGeometry(0, 0, width(), std::max(panelTop, 0));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownBefore_ || event->spontaneous()) return;
+  shownBefore_ = true;
+  const QScreen* shownOn = screen();
+  if (shownOn == nullptr) return;
+  // The frame's size is known once the window has one; until then, a window
+  // manager's usual title bar and borders.
+  const QRect framed = frameGeometry();
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  const QMargins frame = framed != geometry()
+                             ? QMargins(geometry().left() - framed.left(), geometry().top() - framed.top(),
+                                        framed.right() - geometry().right(), framed.bottom() - geometry().bottom())
+                             : QMargins(4, title + 4, 4, 4);
+  const WindowPlace placed = FitOnScreen({pos(), size()}, frame, shownOn->availableGeometry(), minimumSize());
+  if (placed.size != size()) {
+    resize(placed.size);
+    ui_->Image1->SetFitToArea(true);
+  }
+  if (placed.corner != pos()) move(placed.corner);
 }
 
 void TForm1::BindUndoKeys() {
@@ -229,6 +264,48 @@ void TForm1::BindLevelSetKeys() {
   const std::array<Qt::Key, ObjectKinds.size()> digits{Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
   for (std::size_t i = 0; i < digits.size(); ++i) bind(QKeySequence(digits[i]), true, [this, i] { ChooseKind(i); });
   Bind(ui_->Edit1, &QLineEdit::returnPressed, &TForm1::Edit1ReturnPressed);
+}
+
+void TForm1::BindZoomKeys() {
+  const auto bind = [this](std::initializer_list<QKeySequence> keys, auto action) {
+    auto* shortcut = new QShortcut(this);
+    shortcut->setKeys(keys);
+    connect(shortcut, &QShortcut::activated, this, [action] { TApplication::RunHandler(action); });
+  };
+  // Plus is Shift+= on some layouts, as browsers know; the keypad's keys too.
+  const auto keypad = [](Qt::Key key) {
+    return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, key));
+  };
+  bind({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal), keypad(Qt::Key_Plus)},
+       [this] { ZoomLevel(1); });
+  bind({QKeySequence(Qt::CTRL | Qt::Key_Minus), keypad(Qt::Key_Minus)}, [this] { ZoomLevel(-1); });
+  bind({QKeySequence(Qt::CTRL | Qt::Key_0), keypad(Qt::Key_0)}, [this] { ResetZoom(); });
+  bind({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J)}, [this] { FitLevelToWindow(); });
+  // Ctrl+wheel zooms in the drawing area itself.
+  connect(ui_->Image1, &TImage::ZoomChanged, this, [this] { AnnounceZoom(); });
+}
+
+void TForm1::ZoomLevel(int steps) {
+  const double before = ui_->Image1->Zoom();
+  ui_->Image1->ZoomBy(steps);
+  if (ui_->Image1->Zoom() == before) AnnounceZoom();
+}
+
+void TForm1::ResetZoom() {
+  const double before = ui_->Image1->Zoom();
+  ui_->Image1->SetZoom(1.0);
+  if (ui_->Image1->Zoom() == before) AnnounceZoom();
+}
+
+void TForm1::FitLevelToWindow() {
+  const double before = ui_->Image1->Zoom();
+  ui_->Image1->SetFitToArea(true);
+  if (ui_->Image1->Zoom() == before) AnnounceZoom();
+}
+
+void TForm1::AnnounceZoom() {
+  const QString zoom = QStringLiteral("Zoom %1 %").arg(std::lround(ui_->Image1->Zoom() * 100));
+  AnnounceToScreenReaders(this, ui_->Image1->FitsToArea() ? zoom + QStringLiteral(", dem Fenster angepasst") : zoom);
 }
 
 void TForm1::PrepareKeyboardAndScreenReaders() {
@@ -709,7 +786,7 @@ void TForm1::PasteLevel() {
   if (const LevelRegion* region = std::get_if<LevelRegion>(&pasted)) {
     // At the pointer where it is over the grid, else at the cell cursor.
     TImage* image = ui_->Image1;
-    const QPoint pointer = image->mapFromGlobal(QCursor::pos());
+    const QPoint pointer = image->PicturePoint(image->mapFromGlobal(QCursor::pos()));
     const bool overGrid = image->underMouse() && IsPointOnGrid(pointer.x(), pointer.y());
     FloatRegion(*region, overGrid ? CellAtPoint(pointer.x(), pointer.y()) : image->CursorCell());
     return;
@@ -785,7 +862,7 @@ void TForm1::ShowStoredCells(std::span<const Cell> cells) {
     drawn |= canvas.DrawCellSquare(cell);
     image->AnnounceCellChanged(cell);
   }
-  image->update(drawn);
+  image->UpdatePicture(drawn);
 }
 
 void TForm1::ChooseKind(std::size_t index) {

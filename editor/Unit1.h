@@ -109,6 +109,12 @@ class TForm1 : public QWidget {
   void ChooseKind(std::size_t index);
   // F1: the help window, made on first use and raised when open.
   void ShowHelp();
+  // Ctrl+Plus and Ctrl+Minus: the level's squares one zoom step larger or
+  // smaller; Ctrl+0 back to zoom 1; Ctrl+Shift+J: the zoom follows the window's
+  // size, the largest at which the whole level fits. Each told to screen readers.
+  void ZoomLevel(int steps);
+  void ResetZoom();
+  void FitLevelToWindow();
 
  signals:
   // A Ctrl+Shift+T has been answered: a kept level shows, or there was none.
@@ -118,6 +124,10 @@ class TForm1 : public QWidget {
   // Image1 fills the window above Panel1, which stays docked to the bottom edge
   // at its own height.
   void resizeEvent(QResizeEvent* event) override;
+  // At the first showing, a window larger than its screen's free area is made
+  // smaller to fit, its level zoomed to fit, and one lying partly off it moved
+  // onto it (FitOnScreen).
+  void showEvent(QShowEvent* event) override;
   // One local file dropped on the window is opened; anything else is refused.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -158,6 +168,10 @@ class TForm1 : public QWidget {
 
   // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; Ctrl+Shift+T reopens a kept level.
   void BindUndoKeys();
+  // The zoom keys.
+  void BindZoomKeys();
+  // Tells screen readers the zoom ("Zoom 200 %").
+  void AnnounceZoom();
   // Ctrl+S and Return in Edit1 save; the keys of a set of levels, the clipboard
   // and the mirrors. Ctrl+C, Ctrl+V and Shift+letters stay Edit1's while it has
   // the focus.
@@ -248,6 +262,8 @@ class TForm1 : public QWidget {
     std::string file;
   };
   std::optional<FailedSetStep> failedSetStep_;
+  // Whether the window was shown before (showEvent).
+  bool shownBefore_ = false;
   // Whether the user was told that an unsaved level could not be kept.
   bool endWarned_ = false;
   // The file, and its version, that a save was refused for because it was made or

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -241,32 +242,49 @@ class EditorWindowTest : public WatchedTest {
 
   // Image1 fills the window above the panel, which stays at the bottom with its
   // height; the picture keeps its size and is shown at Image1's top-left pixel,
-  // pixel for pixel.
+  // pixel for pixel, beside the scroll bars where the level does not fit. The
+  // window is never narrower than the panel's controls.
   void resizeAndShownPicture_data() {
     QTest::addColumn<QSize>("windowSize");
-    QTest::newRow("designed size") << QSize(688, 559);
-    QTest::newRow("larger") << QSize(900, 700);
-    QTest::newRow("smaller") << QSize(500, 300);
+    QTest::addColumn<QSize>("expectedSize");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("designed size") << QSize(688, 559) << QSize(688, 559) << false;
+    QTest::newRow("larger") << QSize(900, 700) << QSize(900, 700) << false;
+    QTest::newRow("lower than the level") << QSize(688, 300) << QSize(688, 300) << true;
+    QTest::newRow("narrower than the panel") << QSize(500, 300) << QSize(673, 300) << true;
+    QTest::newRow("lower than the least") << QSize(688, 100) << QSize(688, 186) << true;
   }
   void resizeAndShownPicture() {
     QFETCH(QSize, windowSize);
+    QFETCH(QSize, expectedSize);
+    QFETCH(bool, scrolls);
     Window w;
     QVERIFY(w.Complete());
     w.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     w.form.resize(windowSize);
-    QCOMPARE(w.form.size(), windowSize);
+    QCOMPARE(w.form.size(), expectedSize);
 
-    const int panelTop = windowSize.height() - 126;
-    QCOMPARE(w.image->geometry(), QRect(0, 0, windowSize.width(), panelTop));
+    const int panelTop = expectedSize.height() - 126;
+    QCOMPARE(w.image->geometry(), QRect(0, 0, expectedSize.width(), panelTop));
     auto* panel = w.form.findChild<QWidget*>(QStringLiteral("Panel1"));
-    QCOMPARE(panel->geometry(), QRect(0, panelTop, windowSize.width(), 126));
+    QCOMPARE(panel->geometry(), QRect(0, panelTop, expectedSize.width(), 126));
     QCOMPARE(w.end->geometry(), QRect(600, 24, 73, 33));
     QCOMPARE(w.Picture().size(), QSize(688, 433));
 
+    QRegion view(w.image->rect());
+    bool barShown = false;
+    for (const QScrollBar* bar : w.image->findChildren<QScrollBar*>()) {
+      if (!bar->isVisible()) continue;
+      barShown = true;
+      view -= bar->geometry();
+    }
+    QCOMPARE(barShown, scrolls);
     const QImage shown = w.image->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect compared = QRect(QPoint(0, 0), w.image->size()) & w.Picture().rect();
-    QCOMPARE(shown.copy(compared), w.Picture().copy(compared));
+    for (const QRect& part : view) {
+      const QRect compared = part & w.Picture().rect();
+      QCOMPARE(shown.copy(compared), w.Picture().copy(compared));
+    }
   }
 
   // A paint repaints the changed square only; a press outside the grid repaints nothing.
@@ -731,6 +749,7 @@ int RunKeptLevelsAndSavesTests(int argc, char** argv);
 int RunLevelSetKeysTests(int argc, char** argv);
 int RunShapesTests(int argc, char** argv);
 int RunSelectionTests(int argc, char** argv);
+int RunZoomTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // Unsaved levels the windows keep go to a folder of this run's own.
@@ -757,6 +776,7 @@ int main(int argc, char** argv) {
   status |= RunLevelSetKeysTests(argc, argv);
   status |= RunShapesTests(argc, argv);
   status |= RunSelectionTests(argc, argv);
+  status |= RunZoomTests(argc, argv);
   return status;
 }
 

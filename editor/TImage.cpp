@@ -74,7 +74,12 @@ void TImage::paintEvent(QPaintEvent* event) {
     return;
   }
   // Zoomed, each needed part is drawn as at zoom 1, then enlarged pixel by pixel
-  // (no smoothing), so that every square, ring and frame keeps its shape.
+  // (no smoothing), so that every square, ring and frame keeps its shape. Below
+  // zoom 1 the picture's last pixel may end inside a logical pixel, whose rest
+  // shows the background.
+  if (view_.Zoom() < 1.0) {
+    for (const QRect& rect : exposed & picture) painter.fillRect(rect.translated(view_.Scroll()), palette().window());
+  }
   painter.scale(view_.Zoom(), view_.Zoom());
   for (const QRect& rect : needed) {
     QImage part(rect.size(), QImage::Format_RGB32);
@@ -282,7 +287,9 @@ void TImage::keyReleaseEvent(QKeyEvent* event) {
 void TImage::SetZoom(double zoom, std::optional<QPointF> anchor) {
   fitToArea_ = false;
   const double before = view_.Zoom();
-  view_.SetZoom(zoom, anchor.value_or(QPointF(view_.ViewSize().width(), view_.ViewSize().height()) / 2));
+  // By default the middle of the grid's part in view stays where it is.
+  const QRect grid = view_.ToView(QRect(QPoint(0, 0), GridPixelSize)) & QRect(QPoint(0, 0), view_.ViewSize());
+  view_.SetZoom(zoom, anchor.value_or(QRectF(grid).center()));
   LayOutView();
   if (CursorShown()) view_.ScrollToShow(CursorRect(cursor_));
   ViewChanged(before);

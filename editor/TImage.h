@@ -75,7 +75,7 @@ class TImage : public QWidget {
   // (ZoomSteps; 1 at first, the picture as it is).
   double Zoom() const { return view_.Zoom(); }
   // Shows the picture at `zoom`, keeping what lies at `anchor`, a point of the
-  // area (by default its middle), in place; while the cell cursor is shown, it
+  // area (by default the middle of the grid's part in view), in place; while the cell cursor is shown, it
   // stays in view. Ends the following of the area's size (SetFitToArea).
   void SetZoom(double zoom, std::optional<QPointF> anchor = std::nullopt);
   // One step of ZoomSteps larger (1) or smaller (-1), as Ctrl+Plus and Ctrl+Minus.

@@ -219,7 +219,10 @@ void TForm1::showEvent(QShowEvent* event) {
     resize(placed.size);
     ui_->Image1->SetFitToArea(true);
   }
-  if (placed.corner != pos()) move(placed.corner);
+  // move() places the frame where the platform knows it, else the contents: the
+  // corner then moves by the frame's size as the window manager will draw it.
+  const QPoint knownFrame = geometry().topLeft() - pos();
+  if (placed.corner != pos()) move(placed.corner + QPoint(frame.left(), frame.top()) - knownFrame);
 }
 
 void TForm1::BindUndoKeys() {
@@ -272,11 +275,13 @@ void TForm1::BindZoomKeys() {
     shortcut->setKeys(keys);
     connect(shortcut, &QShortcut::activated, this, [action] { TApplication::RunHandler(action); });
   };
-  // Plus is Shift+= on some layouts, as browsers know; the keypad's keys too.
+  // Plus is Shift+= on some layouts, as browsers know: Ctrl+= and Ctrl+Shift+Plus
+  // (as Wayland reports it) zoom in too; the keypad's keys as well.
   const auto keypad = [](Qt::Key key) {
     return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, key));
   };
-  bind({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal), keypad(Qt::Key_Plus)},
+  bind({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), keypad(Qt::Key_Plus)},
        [this] { ZoomLevel(1); });
   bind({QKeySequence(Qt::CTRL | Qt::Key_Minus), keypad(Qt::Key_Minus)}, [this] { ZoomLevel(-1); });
   bind({QKeySequence(Qt::CTRL | Qt::Key_0), keypad(Qt::Key_0)}, [this] { ResetZoom(); });

@@ -24,6 +24,7 @@ their function names, without starting anything.
 """
 
 import argparse
+import contextlib
 import glob
 import os
 import shutil
@@ -323,6 +324,24 @@ class Run:
         """Starts an editor for the running check, which Run.check kills where it is
         still running once the check is over; with its log kept where the check fails."""
         return Editor(self.display, self.program, workdir, extra_env, args, activate, started=self.editors)
+
+    @contextlib.contextmanager
+    def second_display(self, size):
+        """A display server of the run's kind with a screen of `size` device pixels,
+        for the running check; stopped when the check leaves it."""
+        folder = os.path.join(self.tmp, f"display-{size[0]}x{size[1]}")
+        os.makedirs(folder)
+        os.chmod(folder, 0o755)
+        display = type(self.display)(folder, size)
+        display.env["XDG_STATE_HOME"] = self.display.env["XDG_STATE_HOME"]
+        try:
+            yield display
+        finally:
+            for editor in self.editors:
+                if editor.display is display:
+                    editor.kill()
+            display.stop()
+            self.keep_logs(glob.glob(os.path.join(folder, "*.log")) if self.failed else [])
 
     def keep_logs(self, logs, server_name=None):
         """Copies the logs into the output folder; returns where they went."""
@@ -949,6 +968,63 @@ def test_doubled_scale_stays_exact(run):
     run.display.close(e.window)
     status = e.wait_exit()
     check(status == 0, "exit status 0", status)
+
+
+def yellow_box(e, shot):
+    """The smallest rectangle (left, top, right, bottom, exclusive) of the window's
+    client area holding every pixel of a gold square's fill; None where none shows."""
+    x0, y0, width, height = e.geometry()
+    xs, ys = [], []
+    for y in range(height):
+        row = shot.raw[((y0 + y) * shot.width + x0) * 3:((y0 + y) * shot.width + x0 + width) * 3]
+        for x in range(width):
+            if row[x * 3:x * 3 + 3] == bytes(YELLOW):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+
+@named("a 1366 x 768 screen at scale 2 holds the window")
+def test_small_screen_at_scale_two(run):
+    """At QT_SCALE_FACTOR=2 on a 1366 x 768 screen the whole window, its frame
+    included, is on the screen at its first showing, the level whole at 10 device
+    pixels a cell; Ctrl+Plus makes the cells 20 pixels; a click then paints the
+    cell under the pointer, and Speichern writes what was painted."""
+    with run.second_display((1366, 768)) as display:
+        folder = run.workdir("small-screen")
+        e = Editor(display, run.program, folder, {"QT_SCALE_FACTOR": "2"}, started=run.editors)
+        x, y, width, height = e.geometry()
+        left, right, top, bottom = display.frame(e.window)
+        outer = (x - left, y - top, x + width + right, y + height + bottom)
+        check(outer[0] >= 0 and outer[1] >= 0 and outer[2] <= 1366 and outer[3] <= 768,
+              "the framed window within the 1366 x 768 screen", outer)
+        panel_top = height // 2 - 126  # logical pixels
+        rest = (2 * REST[0], 2 * (panel_top + REST[1] - PANEL_Y))
+        e.move_to(*rest)
+        e.first_painted(scale=1)  # the walls at 10 device pixels a cell
+        e.click(2 * 200, 2 * 150)  # the focus in the level; "leer" paints nothing new
+        display.key("2")  # Gold
+        e.click(345, 205)  # the cell (34, 20) at 10 pixels a cell
+        # Ctrl+Plus; through wayvnc, whose plus reaches no key Qt reads as plus,
+        # the keypad's.
+        display.key("ctrl+plus" if display.name == "x11" else "ctrl+KP_Add")
+        e.move_to(*rest)
+        def zoomed_square():
+            box = yellow_box(e, display.screenshot())
+            return box if box and (box[2] - box[0], box[3] - box[1]) == (16, 16) else None
+        box = wait_until(zoomed_square, PATIENCE)
+        check(box is not None, "one gold square with a fill of 16 x 16 device pixels", yellow_box(e, display.screenshot()))
+        # The cell to the right of it: its square begins 20 pixels further on.
+        e.click(box[0] - 2 + 20 + 10, box[1] - 2 + 10)
+        grid = blank_level()
+        grid[34, 20] = grid[35, 20] = GOLD
+        e.click(2 * SAVE[0], 2 * (panel_top + SAVE[1] - PANEL_Y))  # Speichern
+        saved = os.path.join(folder, "Level001.lvl")
+        wait_until(lambda: os.path.exists(saved) and file_bytes(saved) == level_bytes(grid), PATIENCE)
+        check(os.path.exists(saved) and file_bytes(saved) == level_bytes(grid), "Speichern wrote the two gold cells",
+              differing_cells(file_bytes(saved), level_bytes(grid)) if os.path.exists(saved) else "no file")
+        display.close(e.window)
+        check(e.wait_exit() == 0, "exit status 0", "another")
 
 
 @named("mouse painting shows no cursor, then Space paints")

@@ -21,7 +21,8 @@ LEFT, MIDDLE, RIGHT = 1, 2, 4
 # X keysyms of the keys the tests press; printable ASCII is its own keysym.
 KEYSYMS = {"Return": 0xFF0D, "Tab": 0xFF09, "Escape": 0xFF1B, "BackSpace": 0xFF08, "End": 0xFF57,
            "Home": 0xFF50, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54, "Page_Up": 0xFF55,
-           "Page_Down": 0xFF56, "space": 0x20, "Shift_L": 0xFFE1, "Control_L": 0xFFE3, "F1": 0xFFBE}
+           "Page_Down": 0xFF56, "space": 0x20, "Shift_L": 0xFFE1, "Control_L": 0xFFE3, "F1": 0xFFBE,
+           "plus": 0x2B, "minus": 0x2D, "equal": 0x3D, "KP_Add": 0xFFAB}
 
 
 class RfbError(Exception):

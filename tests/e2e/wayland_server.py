@@ -19,8 +19,8 @@ from screens import Screenshot, wait_until
 
 SCREEN_W, SCREEN_H = 2048, 1600  # room for the window at twice its size
 
-CONFIG = f"""\
-output HEADLESS-1 resolution {SCREEN_W}x{SCREEN_H} position 0 0
+CONFIG = """\
+output HEADLESS-1 resolution {width}x{height} position 0 0
 default_border none
 default_floating_border none
 focus_follows_mouse no
@@ -74,7 +74,8 @@ def _connect_input(path):
 class WaylandServer:
     name = "wayland"
 
-    def __init__(self, tmp):
+    def __init__(self, tmp, size=(SCREEN_W, SCREEN_H)):
+        self.size = size
         self.processes, self.input, self.log = [], None, None
         try:
             self._start(tmp)
@@ -98,7 +99,7 @@ class WaylandServer:
             self.own(path)
         config = os.path.join(tmp, "sway.config")
         with open(config, "w") as f:
-            f.write(CONFIG)
+            f.write(CONFIG.format(width=self.size[0], height=self.size[1]))
         os.chmod(config, 0o644)
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
                     "LANG": "C.UTF-8"}
@@ -132,7 +133,7 @@ class WaylandServer:
 
     def _outputs_ready(self):
         outputs = json.loads(self.swaymsg("-t", "get_outputs") or "[]")
-        return any(o.get("current_mode", {}).get("width") == SCREEN_W for o in outputs)
+        return any(o.get("current_mode", {}).get("width") == self.size[0] for o in outputs)
 
     def swaymsg(self, *args):
         return subprocess.run(["swaymsg", "-s", self.ipc, *args], capture_output=True, text=True,
@@ -175,6 +176,11 @@ class WaylandServer:
         view = self._view(window)
         rect, inner = view["rect"], view["window_rect"]
         return rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"], inner["height"]
+
+    def frame(self, window):
+        """The widths of the frame around the window: none, as sway draws no border
+        or title bar here (default_floating_border none) and Qt then draws none."""
+        return (0, 0, 0, 0)
 
     def close(self, window):
         """Has the compositor ask the program to close the window (xdg_toplevel.close)."""

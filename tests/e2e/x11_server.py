@@ -14,10 +14,11 @@ SCREEN_W, SCREEN_H = 2048, 1600  # room for the window at twice its size
 class X11Server:
     name = "x11"
 
-    def __init__(self, tmp):
+    def __init__(self, tmp, size=(SCREEN_W, SCREEN_H)):
+        self.size = size
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -64,6 +65,13 @@ class X11Server:
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
 
+    def frame(self, window):
+        """The widths of the frame openbox draws around the window: left, right,
+        top, bottom."""
+        raw = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS").partition("=")[2]
+        extents = [int(n) for n in raw.replace(",", " ").split()]
+        return tuple(extents) if len(extents) == 4 else (0, 0, 0, 0)
+
     def close(self, window):
         """Asks the window manager to close the window, as its close button does.
         The request goes through openbox, which ignores it for a window it does not
@@ -77,7 +85,7 @@ class X11Server:
     def screenshot(self):
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env,
                              capture_output=True, timeout=10).stdout
-        return Screenshot(raw, SCREEN_W, SCREEN_H)
+        return Screenshot(raw, *self.size)
 
     def xdotool(self, *args):
         self.run("xdotool", *args, check_rc=True)

@@ -398,6 +398,36 @@ class ZoomTest : public WatchedTest {
     QCOMPARE(w.image->Zoom(), 2.0);
   }
 
+  void zoomKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("zoom");
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+Plus") << int(Qt::Key_Plus) << ctrl << 3.0;
+    QTest::newRow("Ctrl+Shift+Plus, a US keyboard's") << int(Qt::Key_Plus) << int(ctrl | Qt::ShiftModifier) << 3.0;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << 3.0;
+    QTest::newRow("Ctrl+keypad Plus") << int(Qt::Key_Plus) << int(ctrl | Qt::KeypadModifier) << 3.0;
+    QTest::newRow("Ctrl+Minus") << int(Qt::Key_Minus) << ctrl << 1.0;
+    QTest::newRow("Ctrl+keypad Minus") << int(Qt::Key_Minus) << int(ctrl | Qt::KeypadModifier) << 1.0;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << 1.0;
+    QTest::newRow("Plus alone") << int(Qt::Key_Plus) << 0 << 2.0;
+  }
+  // From zoom 2, each zoom key, with the level or the name box focused.
+  void zoomKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(double, zoom);
+    for (const bool inNameBox : {false, true}) {
+      ZoomWindow w;
+      QVERIFY(w.Ready());
+      w.ZoomTo(1);
+      QWidget* focus = inNameBox ? static_cast<QWidget*>(w.edit) : w.image;
+      focus->setFocus();
+      QTest::keyClick(focus, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+      QCOMPARE(w.image->Zoom(), zoom);
+    }
+  }
+
   // Ctrl+Shift+J: the largest zoom at which the level fits, following the
   // window's size until another zoom is chosen.
   void fitToWindow() {

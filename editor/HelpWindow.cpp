@@ -55,6 +55,15 @@ const Topic Topics[] = {
         {"Strg+V eines Ausschnitts", "lässt ihn über dem Level schweben: Pfeiltasten oder Zeiger bewegen ihn, "
                                      "Eingabe oder Klick setzen ihn, Esc verwirft ihn"},
     }},
+    {"Ansicht", {
+        {"Strg+Plus, Strg+Minus", "vergrößern oder verkleinern die Zellen um eine Stufe (1- bis 4-fach, "
+                                  "bei doppelter Bildschirmskalierung auch halb)"},
+        {"Strg+Mausrad über dem Level", "ebenso, um die Zelle unter dem Zeiger"},
+        {"Strg+0", "zurück zur ursprünglichen Größe"},
+        {"Strg+Umschalt+J", "passt die Größe dem Fenster an: die größte, in der der ganze Level zu sehen ist, "
+                            "bis eine andere gewählt wird"},
+        {"Mausrad, Umschalt+Mausrad", "rollen den Level auf und ab oder zur Seite, wo er nicht ins Fenster passt"},
+    }},
     {"Rückgängig", {
         {"Strg+Z", "nimmt den letzten Schritt zurück (im Namensfeld zuerst das Tippen)"},
         {"Strg+Umschalt+Z, Strg+Y", "stellen ihn wieder her"},

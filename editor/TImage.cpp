@@ -78,7 +78,7 @@ void TImage::paintEvent(QPaintEvent* event) {
   // zoom 1 the picture's last pixel may end inside a logical pixel, whose rest
   // shows the background.
   if (view_.Zoom() < 1.0) {
-    for (const QRect& rect : exposed & picture) painter.fillRect(rect.translated(view_.Scroll()), palette().window());
+    for (const QRect& rect : exposed& picture) painter.fillRect(rect.translated(view_.Scroll()), palette().window());
   }
   painter.scale(view_.Zoom(), view_.Zoom());
   for (const QRect& rect : needed) {
@@ -407,6 +407,13 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
 void TImage::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = view_.ToPicture(event->position());
   emit MouseMove(event->buttons(), at.x(), at.y());
+  // A drag past the view's edge brings what lies under the pointer into view, so
+  // that it can go on there.
+  if (event->buttons() != Qt::NoButton && !QRectF(QPointF(0, 0), view_.ViewSize()).contains(event->position())) {
+    const QPoint scrolled = view_.Scroll();
+    view_.ScrollToShow(QRect(at, QSize(1, 1)) & QRect(QPoint(0, 0), GridPixelSize));
+    if (view_.Scroll() != scrolled) ViewChanged(view_.Zoom());
+  }
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {

@@ -362,6 +362,15 @@ def main():
             if text:
                 wait_for_announcement(client, since, text)
 
+    def zoom_told():
+        """The zoom keys, each told once as Orca speaks it; Ctrl+0 goes back to the
+        start's size for the checks after this one."""
+        for key, text in (("ctrl+KP_Add", "Zoom 200 %"), ("ctrl+minus", "Zoom 100 %"),
+                          ("ctrl+shift+j", "Zoom 100 %, dem Fenster angepasst"), ("ctrl+0", "Zoom 100 %")):
+            since = len(client.events())
+            run.display.key(key)
+            wait_for_announcement(client, since, text)
+
     def help_read_line_by_line():
         """F1: the help is a text with the keyboard in it; Down moves its caret to the
         next line, which holds one key with what it does, as Orca reads it; Tab
@@ -444,6 +453,7 @@ def main():
                 ("shapes told by kind and number of cells", shapes_told),
                 ("the keys of a set of levels told", set_keys_told),
                 ("a selection and a replacement told", selection_told),
+                ("the zoom told", zoom_told),
                 ("the help read line by line", help_read_line_by_line),
                 *((("Ctrl+V from a silent clipboard owner: the box says so", silent_clipboard_owner_told),)
                   if run.display.name == "x11" else ()),

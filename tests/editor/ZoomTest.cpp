@@ -365,6 +365,15 @@ class ZoomTest : public WatchedTest {
     auto* panel = w.form.findChild<QWidget*>(QStringLiteral("Panel1"));
     QVERIFY(w.form.rect().contains(panel->geometry()));
     QVERIFY(panel->rect().contains(panel->childrenRect()));
+    // A drag past the view's top edge paints on, and scrolls up to the point under
+    // the pointer.
+    QVERIFY(w.image->Scroll().y() > Centre({66, 20}).y());
+    w.Press(Qt::LeftButton, w.CentreOnScreen({66, 36}));
+    w.Move(w.CentreOnScreen({66, 20}));  // above the view
+    QCOMPARE(w.image->Scroll().y(), Centre({66, 20}).y());
+    w.Release(Qt::LeftButton, w.CentreOnScreen({66, 20}));
+    for (int r = 20; r <= 36; ++r) level(66, r) = 5;
+    QCOMPARE(level.DifferenceFromLevel(), QString());
     // The wheel scrolls back up, with Shift to the left.
     const QPoint scrolled = w.image->Scroll();
     QVERIFY(scrolled.x() > 0);

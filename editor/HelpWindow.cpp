@@ -30,7 +30,7 @@ const Topic Topics[] = {
         {"Umschalt+Pfeiltaste", "malt beim Bewegen jede Zelle auf dem Weg"},
     }},
     {"Formen", {
-        {"Umschalt+Ziehen", "ein gefülltes Rechteck, beim Loslassen gemalt"},
+        {"Umschalt+Ziehen", "ein gefülltes Rechteck, beim Loslassen gemalt (bis dahin grau gesprenkelt)"},
         {"Strg+Umschalt+Ziehen", "ein Rechteckrahmen"},
         {"Strg+Klick", "füllt die Fläche gleicher Zellen unter dem Zeiger"},
         {"Esc beim Ziehen", "bricht das Rechteck ab"},

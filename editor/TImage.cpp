@@ -18,6 +18,9 @@
 namespace leveleditor {
 namespace {
 
+// The grey that marks a preview's squares.
+constexpr QRgb PreviewGrey = qRgb(128, 128, 128);
+
 // The pixels of the cells whose preview differs between `a` and `b`: one rectangle
 // for each run of such cells in a row.
 QRegion DifferingCells(const PreviewCells& a, const PreviewCells& b) {
@@ -167,6 +170,13 @@ const QImage& TImage::PreviewSquare(CellCode code) {
     surface.SetColours(kind.outline, kind.fill);
     surface.DrawCellSquare({0, 0});
     square = surface.Image();
+    // Every other pixel of the fill grey, a colour no kind is drawn in: a shape
+    // still being dragged is never taken for painted cells, "leer" included.
+    for (int y = 1; y < CellSize - 1; ++y) {
+      for (int x = 1; x < CellSize - 1; ++x) {
+        if ((x + y) % 2 == 1) square.setPixel(x, y, PreviewGrey);
+      }
+    }
   }
   return square;
 }

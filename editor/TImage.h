@@ -55,8 +55,9 @@ class TImage : public QWidget {
   void AnnounceCellChanged(Cell cell);
 
   // Cells shown over the picture as a tool will store them, never drawn into it:
-  // each as the square of its code's kind (white for a code no kind has), a later
-  // one of the same cell over an earlier one. Repaints only the squares whose
+  // each as the square of its code's kind (white for a code no kind has) with
+  // every other pixel of its fill grey, a later one of the same cell over an
+  // earlier one. Repaints only the squares whose
   // preview changed; an empty preview shows none.
   void SetPreview(const CellEdit& cells);
   void ClearPreview() { SetPreview({}); }

@@ -44,6 +44,7 @@ SERVERS = {"x11": X11Server, "wayland": WaylandServer}
 CELL = 10
 BLACK, RED, YELLOW = (0, 0, 0), (255, 0, 0), (255, 255, 0)
 BLUE, GREEN, WHITE = (0, 0, 255), (0, 128, 0), (255, 255, 255)
+PREVIEW_GREY = (128, 128, 128)  # every other pixel of a preview's squares
 COLOURS = {WALL: (BLACK, RED), GOLD: (BLACK, YELLOW), SNAKE: (BLUE, GREEN), EMPTY: (WHITE, WHITE)}
 # How long a change may take to reach the screen when nothing else happens.
 SHOWN_WITHIN = 0.5
@@ -215,16 +216,18 @@ def thread_stacks(pid):
     return "its threads:\nThread " + threads[2] if threads[2] else f"no backtraces: {result.stderr.strip()}"
 
 
-def square_mismatch(editor, shot, cell, kind, scale=1):
-    """Where the cell's square differs from the kind's ring and fill, or None.
-    Pixels the pointer covers are left out; most of the square must be seen."""
+def square_mismatch(editor, shot, cell, kind, scale=1, preview=False):
+    """Where the cell's square differs from the kind's ring and fill, or None; as a
+    `preview`, every other pixel of the fill is grey. Pixels the pointer covers are
+    left out; most of the square must be seen."""
     outline, fill = COLOURS[kind]
     left, top = cell[0] * CELL * scale, cell[1] * CELL * scale
     seen = 0
     for dy in range(CELL * scale):
         for dx in range(CELL * scale):
             ring = dx < scale or dy < scale or dx >= (CELL - 1) * scale or dy >= (CELL - 1) * scale
-            want = outline if ring else fill
+            marked = preview and (dx // scale + dy // scale) % 2 == 1
+            want = outline if ring else PREVIEW_GREY if marked else fill
             got = editor.pixel(shot, left + dx, top + dy)
             if got is COVERED:
                 continue
@@ -236,9 +239,9 @@ def square_mismatch(editor, shot, cell, kind, scale=1):
     return None
 
 
-def shown_within(editor, cells_and_kinds, timeout=SHOWN_WITHIN):
+def shown_within(editor, cells_and_kinds, timeout=SHOWN_WITHIN, preview=False):
     """Takes screenshots, and nothing else, until every listed cell shows its kind's
-    square or `timeout` has passed: returns the last screenshot and, where squares
+    square (as a `preview`, see square_mismatch) or `timeout` has passed: returns the last screenshot and, where squares
     were still wrong then, what the first three of them showed (else None). A
     screenshot is no input event: the editor must show the squares by itself. The
     pointer stays where it is."""
@@ -247,7 +250,7 @@ def shown_within(editor, cells_and_kinds, timeout=SHOWN_WITHIN):
     def all_match():
         shot = last["shot"] = editor.display.screenshot()
         last["problems"] = [f"cell {cell}: {p}" for cell, kind in cells_and_kinds
-                            if (p := square_mismatch(editor, shot, cell, kind))]
+                            if (p := square_mismatch(editor, shot, cell, kind, preview=preview))]
         return not last["problems"]
 
     wait_until(all_match, timeout)
@@ -620,7 +623,7 @@ def shape_drag(e, modifiers, start, end, check_shown=()):
     e.press(*centre(start))
     e.move_to(*centre(end))
     if check_shown:
-        problem = shown_within(e, check_shown, timeout=PATIENCE)[1]
+        problem = shown_within(e, check_shown, timeout=PATIENCE, preview=True)[1]
         check(problem is None, "the rectangle shown while it is dragged", problem)
     e.display.button_up(1)
     for modifier in reversed(modifiers):
@@ -1325,7 +1328,7 @@ def test_shapes_with_real_input(run):
     run.display.hold("shift", True)
     e.press(*centre((50, 20)))
     e.move_to(*centre((60, 30)))
-    problem = shown_within(e, [((50, 20), GOLD), ((55, 25), GOLD)], timeout=PATIENCE)[1]
+    problem = shown_within(e, [((50, 20), GOLD), ((55, 25), GOLD)], timeout=PATIENCE, preview=True)[1]
     check(problem is None, "the rectangle shown before Escape", problem)
     run.display.key("Escape", while_held=True)
     e.display.button_up(1)
@@ -1440,12 +1443,14 @@ def test_region_into_another_editor(run):
     first, then = (31, 16), (38, 18)
     e.move_to(*centre(first))
     run.display.key("ctrl+v")
-    problem = shown_within(e, floating_at(first), timeout=PATIENCE)[1]
+    problem = shown_within(e, floating_at(first), timeout=PATIENCE, preview=True)[1]
     check(problem is None, f"the part floating with its top-left cell at the pointer's {first}", problem)
     e.move_to(*centre(then))
     left_behind = [(cell, SNAKE) for cell, _ in floating_at(first)]
-    problem = shown_within(e, floating_at(then) + left_behind, timeout=PATIENCE)[1]
+    problem = shown_within(e, floating_at(then), timeout=PATIENCE, preview=True)[1]
     check(problem is None, f"the part following the pointer to {then}", problem)
+    problem = shown_within(e, left_behind, timeout=PATIENCE)[1]
+    check(problem is None, f"the level's own cells again where the part left {first}", problem)
     e.click(*centre(then))
     expected = dict(target)
     for dc in range(far_corner[0] - corner[0] + 1):

@@ -213,6 +213,32 @@ inline QString SquareMismatch(const QImage& picture, int column, int row, QRgb o
   return {};
 }
 
+// The grey of a preview's squares, and where a square shown as a preview differs
+// from the kind's outline ring around its fill, with every pixel of the fill whose
+// coordinates in the square add up to an odd number grey (the ring left out where
+// `withRing` is false).
+inline const QRgb PreviewGrey = qRgb(128, 128, 128);
+inline QString PreviewSquareMismatch(const QImage& picture, int column, int row, QRgb outline, QRgb fill,
+                                     bool withRing = true) {
+  for (int dy = 0; dy < 10; ++dy) {
+    for (int dx = 0; dx < 10; ++dx) {
+      const bool ring = dx == 0 || dy == 0 || dx == 9 || dy == 9;
+      if (ring && !withRing) continue;
+      const int x = column * 10 + dx, y = row * 10 + dy;
+      const QRgb want = ring ? outline : (dx + dy) % 2 == 1 ? PreviewGrey : fill;
+      if (picture.pixel(x, y) != want) {
+        return QStringLiteral("pixel (%1, %2) of the previewed cell (%3, %4) is %5, expected %6")
+            .arg(x)
+            .arg(y)
+            .arg(column)
+            .arg(row)
+            .arg(Colour(picture.pixel(x, y)), Colour(want));
+      }
+    }
+  }
+  return {};
+}
+
 // Where the picture differs from what the program's grid says it must show: every
 // cell's 100 pixels in its kind's colours, every pixel beyond the grid white.
 inline QString PictureMismatchWithLevel(const QImage& picture) {

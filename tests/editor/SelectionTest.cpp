@@ -277,11 +277,13 @@ class SelectionTest : public WatchedTest {
     QVERIFY(SameLevel(CurrentLevel(), w.level));  // shown only, until the release
     if (!escape && (dc != 0 || dr != 0)) {
       // The screen shows the moved cells where they will lie: every square of the
-      // moved rectangle on the grid in its kind's fill.
+      // moved rectangle on the grid in its kind's colours, marked as a preview.
       const QImage shown = w.Shown();
       for (int c = std::max(rect.left + dc, 0); c <= std::min(rect.right + dc, Columns - 1); ++c) {
         for (int r = std::max(rect.top + dr, 0); r <= std::min(rect.bottom + dr, Rows - 1); ++r) {
-          QCOMPARE(shown.pixel(c * 10 + 5, r * 10 + 5), ColoursOfCode(model.at(c, r)).fill);
+          const SquareColours colours = ColoursOfCode(model.at(c, r));
+          // The frame of the selection lies over the rings of its outer squares.
+          QCOMPARE(PreviewSquareMismatch(shown, c, r, colours.outline, colours.fill, false), QString());
         }
       }
     }
@@ -348,8 +350,15 @@ class SelectionTest : public WatchedTest {
         }
       }
     }
-    // Shown where it changes something, on the screen only.
-    QCOMPARE(w.ShownWithoutCursor() != w.Drawn(), !SameLevel(model, w.level));
+    // Shown on the screen only, each square marked as a preview, also where it
+    // changes nothing.
+    const QImage shown = w.ShownWithoutCursor();
+    for (int c = left; c < std::min(left + 4, Columns); ++c) {
+      for (int r = top; r < std::min(top + 3, Rows); ++r) {
+        const SquareColours colours = ColoursOfCode(model.at(c, r));
+        QCOMPARE(PreviewSquareMismatch(shown, c, r, colours.outline, colours.fill), QString());
+      }
+    }
     w.image->setFocus();
     w.Key(Qt::Key_Return);
     if (SameLevel(model, w.level)) {

@@ -168,7 +168,7 @@ class ShapesTest : public WatchedTest {
   }
 
   // While a rectangle is dragged it shows on the screen only, square by square as
-  // it will be painted; Escape takes it off again.
+  // it will be painted, each marked grey as a preview; Escape takes it off again.
   void previewShowsOnTheScreenOnly() {
     ShapeWindow w;
     QVERIFY(w.Ready());
@@ -179,26 +179,29 @@ class ShapesTest : public WatchedTest {
     QVERIFY(w.Picture() == w.openedPicture);
     ExpectedGrid previewed = w.level;
     PaintRectangle(previewed, {3, 3}, {8, 6}, 5, false);
-    const auto shows = [&](const ExpectedGrid& grid) {
+    // The grid as shown, the cells of `preview` as a preview.
+    const auto shows = [&](const ExpectedGrid& grid, Rect preview) {
       const QImage shown = w.Shown();
       for (int c = 0; c < Columns; ++c) {
         for (int r = 0; r < Rows; ++r) {
           const SquareColours colours = ColoursOfCode(grid.at(c, r));
-          QString wrong = SquareMismatch(shown, c, r, colours.outline, colours.fill);
+          QString wrong = preview.Contains(c, r) ? PreviewSquareMismatch(shown, c, r, colours.outline, colours.fill)
+                                                 : SquareMismatch(shown, c, r, colours.outline, colours.fill);
           if (!wrong.isEmpty()) return wrong;
         }
       }
       return QString();
     };
-    QCOMPARE(shows(previewed), QString());
+    const Rect none{-1, -1, -1, -1};
+    QCOMPARE(shows(previewed, {3, 3, 8, 6}), QString());
     w.Move(Centre({5, 4}));  // smaller again: the cells left show the level
     previewed = w.level;
     PaintRectangle(previewed, {3, 3}, {5, 4}, 5, false);
-    QCOMPARE(shows(previewed), QString());
+    QCOMPARE(shows(previewed, {3, 3, 5, 4}), QString());
     QTest::keyClick(w.image, Qt::Key_Escape);
-    QCOMPARE(shows(w.level), QString());
+    QCOMPARE(shows(w.level, none), QString());
     w.Move(Centre({9, 9}));
-    QCOMPARE(shows(w.level), QString());
+    QCOMPARE(shows(w.level, none), QString());
     w.Release(Qt::LeftButton, Centre({9, 9}));
     QVERIFY(SameLevel(CurrentLevel(), w.level));
     QVERIFY(w.Picture() == w.openedPicture);

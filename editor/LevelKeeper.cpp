@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace leveleditor {
 namespace {
@@ -196,9 +197,20 @@ void LevelKeeper::Adopt(int document, const KeptLevel& kept, LevelOrigin origin)
 }
 
 void LevelKeeper::ReportWaiting() {
-  worker_->Run([](KeptLevelStore& store) {
-    const std::string notice = KeptLevelsNotice(store.CountAvailableByFolder());
-    if (!notice.empty()) (void)std::fputs(notice.c_str(), stderr);
+  worker_->Run([mailbox = mailbox_](KeptLevelStore& store) {
+    const std::vector<std::pair<std::string, std::size_t>> counts = store.CountAvailableByFolder();
+    const std::string notice = KeptLevelsNotice(counts);
+    if (notice.empty()) return;
+    (void)std::fputs(notice.c_str(), stderr);
+    std::size_t total = 0;
+    for (const auto& [folder, count] : counts) total += count;
+    const QString spoken = total == 1 ? QStringLiteral("1 nicht gespeicherter Level wartet; Strg+Umschalt+T öffnet ihn")
+                                      : QStringLiteral(
+                                            "%1 nicht gespeicherte Level warten; Strg+Umschalt+T öffnet "
+                                            "den neuesten")
+                                            .arg(total);
+    const std::lock_guard lock(mailbox->mutex);
+    if (mailbox->keeper != nullptr) mailbox->keeper->Tell(spoken);
   });
 }
 
@@ -209,6 +221,21 @@ void LevelKeeper::Report(const KeepOutcome& outcome) {
     const std::lock_guard lock(reportedMutex_);
     if (reported_.insert(line).second) (void)std::fputs(line.c_str(), stderr);
   }
+  if (outcome.Kept() || outcome.refused.empty()) return;
+  const std::lock_guard lock(reportedMutex_);
+  if (std::exchange(toldKeptNowhere_, true)) return;
+  const auto& [folder, fault] = outcome.refused.front();
+  Tell(QStringLiteral("Der nicht gespeicherte Level kann nicht aufbewahrt werden: „%1“: %2")
+           .arg(QString::fromStdString(folder), QString::fromStdString(fault.German())));
+}
+
+void LevelKeeper::Tell(const QString& text) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, text] {
+        if (tell_) tell_(text);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace leveleditor

@@ -97,6 +97,10 @@ class LevelKeeper : public QObject {
 
   // Says on standard error, once the worker has looked, how many kept levels wait.
   void ReportWaiting();
+  // Where screen readers are told, on the window's thread, how many kept levels
+  // wait (after ReportWaiting, where any do) and, once, that an unsaved level
+  // could not be kept anywhere; each as a German sentence.
+  void SetTeller(std::function<void(const QString&)> tell) { tell_ = std::move(tell); }
 
  private:
   struct Document {
@@ -118,8 +122,11 @@ class LevelKeeper : public QObject {
   void Write();
   // Records the current level in its document and keeps it now.
   void SetAsideCurrent();
-  // Says once on standard error where a level could not be kept (worker's thread).
+  // Says once on standard error where a level could not be kept (worker's thread),
+  // and tells screen readers once where it was kept nowhere.
   void Report(const KeepOutcome& outcome);
+  // Hands `text` to the teller on the window's thread (from any thread).
+  void Tell(const QString& text);
 
   // The mailbox through which the worker's thread reaches the keeper while it lives.
   struct Mailbox {
@@ -138,6 +145,8 @@ class LevelKeeper : public QObject {
   QTimer timer_;
   QElapsedTimer sinceWrite_;
   std::mutex reportedMutex_;
+  std::function<void(const QString&)> tell_;
+  bool toldKeptNowhere_ = false;
   std::set<std::string> reported_;
   std::shared_ptr<Mailbox> mailbox_;
   std::unique_ptr<KeepWorker> worker_;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "CursorKeyBindings.h"
 #include "EditorAccessibility.h"
@@ -272,8 +273,16 @@ void TImage::focusInEvent(QFocusEvent* event) {
   if (keyboardInUse_) AnnounceToScreenReaders(this, QStringLiteral("Zellcursor: ") + AccessibleCellName(cursor_));
 }
 
+void TImage::SetAccessibleDescriptions(const QString& first, const QString& after) {
+  setAccessibleDescription(first);
+  laterDescription_ = after;
+}
+
 void TImage::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  // Read once: the focus is elsewhere now, where a screen reader does not speak
+  // the change.
+  if (!laterDescription_.isEmpty()) setAccessibleDescription(std::exchange(laterDescription_, QString()));
   UpdatePicture(CursorRect(cursor_));
 }
 

@@ -53,6 +53,10 @@ class TImage : public QWidget {
   void SetCursorCell(Cell cell);
   // Tells assistive technology that a cell's kind changed.
   void AnnounceCellChanged(Cell cell);
+  // The description screen readers read with the area: `first` until the focus
+  // first leaves the area, `after` from then on, so that a long text is spoken
+  // once a run and not at every return to the level.
+  void SetAccessibleDescriptions(const QString& first, const QString& after);
 
   // Cells shown over the picture as a tool will store them, never drawn into it:
   // each as the square of its code's kind (white for a code no kind has) with
@@ -174,6 +178,9 @@ class TImage : public QWidget {
   QScrollBar* vertical_ = nullptr;
   // A Ctrl+wheel's turn not yet a whole step, in eighths of a degree.
   int wheelZoom_ = 0;
+  // The description from the focus's first leaving on (SetAccessibleDescriptions);
+  // empty once it is set.
+  QString laterDescription_;
 };
 
 }  // namespace leveleditor

@@ -29,6 +29,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "CellEdits.h"
 #include "ChooseTool.h"
@@ -171,6 +172,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
           [this](const QString& text) { document_.TypeName(NameOfText(text)); });
   keeper_ = new LevelKeeper(KeptLevelFoldersOfEnvironment(), document_, AbsoluteLevelFile, this);
   connect(ui_->Edit1, &QLineEdit::textEdited, keeper_, &LevelKeeper::Changed);
+  keeper_->SetTeller([this](const QString& text) {
+    if (beenActive_) {
+      AnnounceToScreenReaders(this, text);
+    } else {
+      toldBeforeActive_.append(text);
+    }
+  });
   document_.SetCellsObserver([this](std::span<const Cell> cells) { ShowStoredCells(cells); });
   // Kept at the same pace in the middle of a stroke as after it.
   document_.SetChangeObserver([this] { keeper_->Changed(); });
@@ -223,6 +231,13 @@ void TForm1::showEvent(QShowEvent* event) {
   // corner then moves by the frame's size as the window manager will draw it.
   const QPoint knownFrame = geometry().topLeft() - pos();
   if (placed.corner != pos()) move(placed.corner + QPoint(frame.left(), frame.top()) - knownFrame);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || beenActive_) return;
+  beenActive_ = true;
+  for (const QString& text : std::exchange(toldBeforeActive_, {})) AnnounceToScreenReaders(this, text);
 }
 
 void TForm1::BindUndoKeys() {
@@ -325,11 +340,12 @@ void TForm1::PrepareKeyboardAndScreenReaders() {
   ui_->Panel1->setAccessibleName(QStringLiteral("Bedienfeld"));
   ui_->Edit1->setAccessibleName(QStringLiteral("Levelname"));
   ui_->Image1->setAccessibleName(QStringLiteral("Level"));
-  ui_->Image1->setAccessibleDescription(
+  ui_->Image1->SetAccessibleDescriptions(
       QStringLiteral("68 Spalten, 40 Zeilen. Pfeiltasten bewegen den Zellcursor, Pos1 und Ende zum Zeilenrand, "
                      "Bild auf und Bild ab zum Spaltenrand; Leertaste oder Eingabe malen die Zelle mit der "
                      "gewählten Art, Umschalt mit Pfeiltaste malt beim Bewegen. Strg+Z macht rückgängig. F1 zeigt "
-                     "alle Tasten. Orca liest beim Zeilenwechsel die ganze Zeile; Orca+F11 liest nur die Zelle."));
+                     "alle Tasten. Orca liest beim Zeilenwechsel die ganze Zeile; Orca+F11 liest nur die Zelle."),
+      QStringLiteral("68 Spalten, 40 Zeilen. F1 zeigt alle Tasten."));
 }
 
 // Entering and moving over the window take the same answer: a drag enter is a move.

@@ -4,6 +4,7 @@
 // the level's edits go through its document (LevelDocument) and its gestures
 // through one tool each (ChooseTool).
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <exception>
@@ -132,6 +133,8 @@ class TForm1 : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Once the window is active, tells screen readers what the keeper said before.
+  void changeEvent(QEvent* event) override;
   // Closing the window keeps an unsaved level, as "Ende" does.
   void closeEvent(QCloseEvent* event) override;
   // Leaves Ctrl+Z and Ctrl+Shift+Z to the level where Edit1 has no typing to undo.
@@ -264,6 +267,10 @@ class TForm1 : public QWidget {
   std::optional<FailedSetStep> failedSetStep_;
   // Whether the window was shown before (showEvent).
   bool shownBefore_ = false;
+  // What the keeper told screen readers before the window was first active, when
+  // no screen reader may have been listening yet; told at the activation.
+  QStringList toldBeforeActive_;
+  bool beenActive_ = false;
   // Whether the user was told that an unsaved level could not be kept.
   bool endWarned_ = false;
   // The file, and its version, that a save was refused for because it was made or

@@ -11,6 +11,7 @@ them. Usage: accessibility_test.py x11|wayland BUILD_DIR OUTPUT_DIR SILENT_CLIPB
 """
 
 import json
+import re
 import os
 import select
 import shutil
@@ -433,6 +434,28 @@ def main():
         status = run.editor.wait_exit()
         check(status == 0, "exit status 0 after Ende", status)
 
+    def kept_levels_told_at_the_next_start():
+        """The next editor, in the same state folder, tells once how many unsaved
+        levels the ended one kept; Ctrl+Shift+T opens the newest, told too."""
+        waiting = re.compile(r"(1 nicht gespeicherter Level wartet; Strg\+Umschalt\+T öffnet ihn|"
+                             r"\d+ nicht gespeicherte Level warten; Strg\+Umschalt\+T öffnet den neuesten)$")
+
+        def told_waiting(event):
+            return is_announcement(event, event.get("text")) and waiting.match(event.get("text") or "")
+        since = len(client.events())
+        run.editor = Editor(run.display, run.program, run.workdir("next-session"),
+                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address,
+                             "AT_SPI_BUS_ADDRESS": ""})
+        wait_for_event(client, since, told_waiting, "the kept levels told")
+        opened = len(client.events())
+        run.display.key("ctrl+shift+t")
+        wait_for_event(client, opened, lambda e: is_announcement(e, e.get("text"))
+                       and (e.get("text") or "").startswith("Aufbewahrter Level "), "the reopened level told")
+        told = [e["text"] for e in client.events()[since:] if told_waiting(e)]
+        check(len(told) == 1, "the kept levels told once", told)
+        run.editor.click(*QUIT)
+        check(run.editor.wait_exit() == 0, "exit status 0 after Ende", "another")
+
     started = time.monotonic()
     try:
         bus = SessionBus(run.display, run.tmp)
@@ -458,7 +481,8 @@ def main():
                 *((("Ctrl+V from a silent clipboard owner: the box says so", silent_clipboard_owner_told),)
                   if run.display.name == "x11" else ()),
                 ("the context menu in German", context_menu_in_german),
-                ("Ende ends with status 0", quit_button_ends_with_zero)):
+                ("Ende ends with status 0", quit_button_ends_with_zero),
+                ("kept levels told at the next start", kept_levels_told_at_the_next_start)):
             checked(name, body)
     finally:
         if client:

@@ -145,6 +145,25 @@ class KeyboardAndAccessibilityTest : public WatchedTest {
   // The accessible tree: the window as a window, the panel as a named panel, the
   // radio buttons inside their group, the edit box named, the drawing area a table
   // of named cells whose focused cell is the cursor.
+  // The level's long description (its keys, Orca's row reading) is read with it
+  // until the focus first leaves it; from then on a short one, so that each
+  // return to the level after a dialog is not a minute of speech.
+  void longDescriptionReadOnce() {
+    KeyboardWindow w;
+    QVERIFY(w.Ready());
+    QAccessibleInterface* level = QAccessible::queryAccessibleInterface(w.image);
+    const QString first = level->text(QAccessible::Description);
+    QVERIFY2(first.contains(QStringLiteral("Orca+F11")), qPrintable(first));
+    w.Key(Qt::Key_Right);
+    QCOMPARE(level->text(QAccessible::Description), first);
+    w.save->setFocus(Qt::TabFocusReason);
+    const QString later = level->text(QAccessible::Description);
+    QCOMPARE(later, QStringLiteral("68 Spalten, 40 Zeilen. F1 zeigt alle Tasten."));
+    w.image->setFocus(Qt::TabFocusReason);
+    w.save->setFocus(Qt::TabFocusReason);
+    QCOMPARE(level->text(QAccessible::Description), later);
+  }
+
   void accessibleTree() {
     KeyboardWindow w;
     QVERIFY(w.Complete());

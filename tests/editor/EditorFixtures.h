@@ -23,6 +23,7 @@
 #include <QtTest>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -192,25 +193,36 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Where the 100 pixels of a cell's square differ from a ring in `outline` around
-// an 8 x 8 inside in `fill`.
-inline QString SquareMismatch(const QImage& picture, int column, int row, QRgb outline, QRgb fill) {
+// Where the 100 pixels of a cell's square differ from what `want(dx, dy)` gives
+// for the pixel at (dx, dy) within the square; a pixel it gives nothing for is
+// left out. `cell` names the square in the message.
+template <typename Want>
+QString SquarePixelsMismatch(const QImage& picture, int column, int row, const QString& cell, Want want) {
   for (int dy = 0; dy < 10; ++dy) {
     for (int dx = 0; dx < 10; ++dx) {
-      const bool ring = dx == 0 || dy == 0 || dx == 9 || dy == 9;
+      const std::optional<QRgb> wanted = want(dx, dy);
       const int x = column * 10 + dx, y = row * 10 + dy;
-      const QRgb want = ring ? outline : fill;
-      if (picture.pixel(x, y) != want) {
-        return QStringLiteral("pixel (%1, %2) of cell (%3, %4) is %5, expected %6")
+      if (wanted && picture.pixel(x, y) != *wanted) {
+        return QStringLiteral("pixel (%1, %2) of %3 (%4, %5) is %6, expected %7")
             .arg(x)
             .arg(y)
+            .arg(cell)
             .arg(column)
             .arg(row)
-            .arg(Colour(picture.pixel(x, y)), Colour(want));
+            .arg(Colour(picture.pixel(x, y)), Colour(*wanted));
       }
     }
   }
   return {};
+}
+
+inline bool OnRing(int dx, int dy) { return dx == 0 || dy == 0 || dx == 9 || dy == 9; }
+
+// Where the 100 pixels of a cell's square differ from a ring in `outline` around
+// an 8 x 8 inside in `fill`.
+inline QString SquareMismatch(const QImage& picture, int column, int row, QRgb outline, QRgb fill) {
+  return SquarePixelsMismatch(picture, column, row, QStringLiteral("cell"),
+                              [&](int dx, int dy) -> std::optional<QRgb> { return OnRing(dx, dy) ? outline : fill; });
 }
 
 // The grey of a preview's squares, and where a square shown as a preview differs
@@ -220,23 +232,11 @@ inline QString SquareMismatch(const QImage& picture, int column, int row, QRgb o
 inline const QRgb PreviewGrey = qRgb(128, 128, 128);
 inline QString PreviewSquareMismatch(const QImage& picture, int column, int row, QRgb outline, QRgb fill,
                                      bool withRing = true) {
-  for (int dy = 0; dy < 10; ++dy) {
-    for (int dx = 0; dx < 10; ++dx) {
-      const bool ring = dx == 0 || dy == 0 || dx == 9 || dy == 9;
-      if (ring && !withRing) continue;
-      const int x = column * 10 + dx, y = row * 10 + dy;
-      const QRgb want = ring ? outline : (dx + dy) % 2 == 1 ? PreviewGrey : fill;
-      if (picture.pixel(x, y) != want) {
-        return QStringLiteral("pixel (%1, %2) of the previewed cell (%3, %4) is %5, expected %6")
-            .arg(x)
-            .arg(y)
-            .arg(column)
-            .arg(row)
-            .arg(Colour(picture.pixel(x, y)), Colour(want));
-      }
-    }
-  }
-  return {};
+  return SquarePixelsMismatch(picture, column, row, QStringLiteral("the previewed cell"),
+                              [&](int dx, int dy) -> std::optional<QRgb> {
+                                if (OnRing(dx, dy)) return withRing ? std::optional(outline) : std::nullopt;
+                                return (dx + dy) % 2 == 1 ? PreviewGrey : fill;
+                              });
 }
 
 // Where the picture differs from what the program's grid says it must show: every

@@ -82,7 +82,8 @@ void TImage::paintEvent(QPaintEvent* event) {
   // zoom 1 the picture's last pixel may end inside a logical pixel, whose rest
   // shows the background.
   if (view_.Zoom() < 1.0) {
-    for (const QRect& rect : exposed& picture) painter.fillRect(rect.translated(view_.Scroll()), palette().window());
+    const QRegion covered = exposed & picture;
+    for (const QRect& rect : covered) painter.fillRect(rect.translated(view_.Scroll()), palette().window());
   }
   painter.scale(view_.Zoom(), view_.Zoom());
   for (const QRect& rect : needed) {
@@ -223,7 +224,7 @@ void TImage::SetCursorCell(Cell cell) {
   const QRect before = CursorRect(cursor_);
   cursor_ = cell;
   // Where the picture scrolls, the cell comes into view: moved by a key, or by a
-  // drag that went past the area's edge.
+  // floating part that follows the pointer past the area's edge.
   const QPoint scrolled = view_.Scroll();
   view_.ScrollToShow(CursorRect(cursor_));
   if (view_.Scroll() != scrolled) ViewChanged(view_.Zoom());

@@ -164,6 +164,25 @@ class KeyboardAndAccessibilityTest : public WatchedTest {
     QCOMPARE(level->text(QAccessible::Description), later);
   }
 
+  // Tab into the name box selects its whole text, and its accessible text reports
+  // all of it selected, the last character included.
+  void nameBoxSelectionReportedWhole() {
+    KeyboardWindow w;
+    QVERIFY(w.ShowActive());
+    w.save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.save, Qt::Key_Tab);
+    QVERIFY(w.edit->hasFocus());
+    QCOMPARE(w.edit->selectedText(), QStringLiteral("Level001"));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w.edit)->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 8);
+    QCOMPARE(text->text(start, end), QStringLiteral("Level001"));
+  }
+
   void accessibleTree() {
     KeyboardWindow w;
     QVERIFY(w.Complete());

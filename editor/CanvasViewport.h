@@ -23,6 +23,9 @@ class CanvasViewport {
   QSize ContentSize() const { return ContentSizeAt(zoom_); }
   static QSize ContentSizeAt(double zoom);
   QPoint MaxScroll() const;
+  // Whether the picture shows as it is: unzoomed and unscrolled, each of its
+  // pixels at the same place in the area.
+  bool ShowsAsIs() const { return zoom_ == 1.0 && scroll_.isNull(); }
 
   // Scrolls to `scroll`, kept within 0 and MaxScroll.
   void SetScroll(QPoint scroll);

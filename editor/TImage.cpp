@@ -70,6 +70,12 @@ void TImage::paintEvent(QPaintEvent* event) {
     for (const QRect& uncovered : exposed.subtracted(picture)) painter.fillRect(uncovered, palette().window());
   }
   if (!surface_) return;
+  // As it is (the area as designed, never zoomed or scrolled), the picture's
+  // pixels are the area's: no mapping on the way of every stroke's paint.
+  if (view_.ShowsAsIs()) {
+    PaintPicture(painter, exposed);
+    return;
+  }
   QRegion needed;
   for (const QRect& rect : exposed) needed += view_.ToPicture(rect & picture) & surface_->Image().rect();
   painter.translate(-view_.Scroll());
@@ -144,6 +150,10 @@ void TImage::PaintPicture(QPainter& painter, const QRegion& region) {
 }
 
 void TImage::UpdatePicture(const QRegion& region) {
+  if (view_.ShowsAsIs()) {
+    update(region);
+    return;
+  }
   QRegion shown;
   for (const QRect& rect : region) shown += view_.ToView(rect);
   update(shown);

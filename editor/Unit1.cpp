@@ -23,6 +23,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@
 #include "LevelMirror.h"
 #include "LevelNames.h"
 #include "LevelReader.h"
+#include "OverviewWindow.h"
 #include "SaveFailure.h"
 #include "SaveLevel.h"
 #include "ScreenReaderAnnouncement.h"
@@ -181,7 +183,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   });
   document_.SetCellsObserver([this](std::span<const Cell> cells) { ShowStoredCells(cells); });
   // Kept at the same pace in the middle of a stroke as after it.
-  document_.SetChangeObserver([this] { keeper_->Changed(); });
+  document_.SetChangeObserver([this] {
+    keeper_->Changed();
+    FollowInOverview();
+  });
   ui_->Edit1->installEventFilter(this);
   // A session that ends (a logout) keeps the unsaved level as a close does.
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -271,6 +276,7 @@ void TForm1::BindLevelSetKeys() {
   bind(QKeySequence(Qt::CTRL | Qt::Key_N), false, [this] { NewLevelOfSet(); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_PageDown), false, [this] { StepThroughSet(SetDirection::Next); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false, [this] { StepThroughSet(SetDirection::Previous); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_G), false, [this] { ShowOverview(); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_C), true, [this] { CopyLevel(); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_X), true, [this] { CutSelection(); });
   bind(QKeySequence(Qt::CTRL | Qt::Key_A), true, [this] { SelectAll(); });
@@ -487,7 +493,10 @@ void TForm1::ShowKept(int document, const std::optional<KeptLevel>& kept) {
                           QStringLiteral("Aufbewahrter Level ") + SpokenLevelName(name) + QStringLiteral(" geöffnet"));
 }
 
-void TForm1::StepEnded() { keeper_->Changed(); }
+void TForm1::StepEnded() {
+  keeper_->Changed();
+  FollowInOverview();
+}
 
 void TForm1::Undo() {
   keyboard_.EndStroke();
@@ -529,6 +538,7 @@ void TForm1::ReplaceLevelInOneStep(const LevelGrid& grid, const std::optional<st
     selection_.reset();
     ui_->Image1->SetSelection(std::nullopt);
   }
+  FollowInOverview();
 }
 
 void TForm1::ShowLevelName(const std::string& name) {
@@ -545,6 +555,7 @@ void TForm1::ApplyStep(const EditStep& step, bool forward) {
   // Back to the level itself, before its cells come back.
   if (step.document) keeper_->SwitchTo(forward ? step.document->after : step.document->before);
   document_.ApplyStep(step, forward);
+  FollowInOverview();
 }
 
 void TForm1::FormCreate() {
@@ -631,6 +642,7 @@ void TForm1::BSpeichernClick() {
     throw ESaveFailure(error, file);
   }
   keeper_->Saved(absolute);
+  FollowInOverview();
   AnnounceToScreenReaders(this, SpokenLevelName(name) + QStringLiteral(" gespeichert"));
 }
 
@@ -889,6 +901,60 @@ void TForm1::ShowStoredCells(std::span<const Cell> cells) {
 void TForm1::ChooseKind(std::size_t index) {
   kindButtons_.at(index)->setChecked(true);
   AnnounceToScreenReaders(this, kindButtons_.at(index)->text().remove(u'&') + QStringLiteral(" gewählt"));
+}
+
+void TForm1::ShowOverview() {
+  if (overview_ == nullptr) {
+    const auto run = [](const std::function<void()>& action, const std::string& file, OverviewWindow::Access access) {
+      TApplication::RunHandler([&] {
+        try {
+          action();
+        } catch (const EInOutError& error) {
+          if (access == OverviewWindow::Access::Read) throw EOpenFailure(error, file);
+          throw ESaveFailure(error, file);
+        }
+      });
+    };
+    overview_ = new OverviewWindow(run, this);
+    connect(overview_, &OverviewWindow::OpenRequested, this,
+            [this](const std::string& file) { TApplication::RunHandler([&] { OpenLevelFile(file); }); });
+    connect(overview_, &OverviewWindow::Trashed, this, &TForm1::FileTrashed);
+    overviewFollow_ = new QTimer(this);
+    overviewFollow_->setSingleShot(true);
+    overviewFollow_->setInterval(30);
+    connect(overviewFollow_, &QTimer::timeout, this, &TForm1::ShowLevelInOverview);
+  }
+  const std::string file = LevelFileOfDocument();
+  const std::size_t slash = file.rfind('/');
+  overview_->ShowFolder(slash == 0 ? std::string("/") : file.substr(0, slash), file.substr(slash + 1));
+  ShowLevelInOverview();
+  overview_->show();
+  overview_->raise();
+  overview_->activateWindow();
+}
+
+std::string TForm1::LevelFileOfDocument() const {
+  const std::string& origin = document_.Origin().file;
+  return origin.empty() ? AbsoluteFileName(".") + "/" : origin;
+}
+
+void TForm1::FollowInOverview() {
+  if (overview_ != nullptr && overview_->isVisible()) overviewFollow_->start();
+}
+
+void TForm1::ShowLevelInOverview() {
+  if (overview_ == nullptr) return;
+  const std::string file = LevelFileOfDocument();
+  const std::size_t slash = file.rfind('/');
+  overview_->SetEdited(slash == 0 ? std::string("/") : file.substr(0, slash), file.substr(slash + 1), Level,
+                       document_.DiffersFromSaved());
+}
+
+void TForm1::FileTrashed(const std::string& file) {
+  if (file != document_.Origin().file) return;
+  keeper_->SetOrigin({file, std::nullopt});
+  keeper_->Changed();
+  FollowInOverview();
 }
 
 void TForm1::ShowHelp() {

@@ -29,6 +29,7 @@
 
 class QDialog;
 class QRadioButton;
+class QTimer;
 class QRect;
 namespace Ui {
 class TForm1;
@@ -38,6 +39,7 @@ namespace leveleditor {
 
 class BrushTool;
 class LevelKeeper;
+class OverviewWindow;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -116,6 +118,12 @@ class TForm1 : public QWidget {
   void ZoomLevel(int steps);
   void ResetZoom();
   void FitLevelToWindow();
+  // Ctrl+G: the overview of the level's folder (OverviewWindow), made on first
+  // use, shown beside the editor with the level's file as its current one. A
+  // level it opens opens as Ctrl+Page Down opens one.
+  void ShowOverview();
+  // The overview, once Ctrl+G made it.
+  OverviewWindow* Overview() const { return overview_; }
 
  signals:
   // A Ctrl+Shift+T has been answered: a kept level shows, or there was none.
@@ -214,6 +222,15 @@ class TForm1 : public QWidget {
   std::string NameOfText(const QString& text) const;
   // A step ended: the level is kept, if it is unsaved, within a second.
   void StepEnded();
+  // The absolute name of the level's file (as last opened or saved, or the one its
+  // name was picked for).
+  std::string LevelFileOfDocument() const;
+  // The overview shows the level as it is now, a moment after a change.
+  void FollowInOverview();
+  void ShowLevelInOverview();
+  // A file the overview moved to the trash: where it is the level's own, the
+  // level stays as it is and is kept, since no file holds it now.
+  void FileTrashed(const std::string& file);
   // A region floats over the grid at `at`, to be placed by the keys or the pointer.
   void FloatRegion(const LevelRegion& region, Cell at);
   // Applies an undone or redone step to the grid, the picture and Edit1.
@@ -253,6 +270,10 @@ class TForm1 : public QWidget {
   std::optional<LatestFill> latestFill_;
   // The help window, once F1 made it.
   QDialog* help_ = nullptr;
+  // The overview, once Ctrl+G made it, and the moment after a change when it
+  // shows the level anew.
+  OverviewWindow* overview_ = nullptr;
+  QTimer* overviewFollow_ = nullptr;
   // The bytes of the level name last shown in Edit1 (an opened file's name need
   // be no valid UTF-8, which Edit1 cannot show exactly).
   std::string shownName_;

@@ -1,14 +1,17 @@
 #include "LevelSet.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include "IoError.h"
 #include "LevelFileFormat.h"
 #include "LevelFileName.h"
+#include "SaveLevel.h"
 #include "VersionOrder.h"
 
 namespace leveleditor {
@@ -36,6 +39,38 @@ bool IsLevelFileName(std::string_view entry) {
 struct DirectoryCloser {
   void operator()(DIR* directory) const { closedir(directory); }
 };
+using Directory = std::unique_ptr<DIR, DirectoryCloser>;
+
+Directory OpenFolder(const std::string& folder) {
+  Directory directory(opendir(folder.c_str()));
+  if (!directory) ThrowErrno(errno);
+  return directory;
+}
+
+// Each name of the folder that could be a level file of the set, then the next
+// until `visit` returns false.
+template <typename Visit>
+void ForEachLevelFileName(DIR* directory, Visit visit) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      if (errno != 0) ThrowErrno(errno);
+      return;
+    }
+    if (IsLevelFileName(entry->d_name)) visit(std::string_view(entry->d_name));
+  }
+}
+
+std::int64_t Nanoseconds(const timespec& time) { return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+// The stamp of the name in the folder `at` where it is a regular file or a link
+// to one: a member of the set.
+std::optional<FileStamp> MemberStamp(int at, const char* name) {
+  struct stat info {};
+  if (fstatat(at, name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
 
 }  // namespace
 
@@ -55,28 +90,56 @@ std::optional<std::string> NeighbourLevelFile(std::string_view levelFile, SetDir
   const std::string_view current = levelFile.substr(folderPart.size());
   const std::string folder = folderPart.empty() ? std::string(".") : folderPart;
 
-  const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
-  if (!directory) ThrowErrno(errno);
+  const Directory directory = OpenFolder(folder);
   std::optional<std::string> best;
   const bool next = direction == SetDirection::Next;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(directory.get());
-    if (entry == nullptr) {
-      if (errno != 0) ThrowErrno(errno);
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (!IsLevelFileName(name)) continue;
+  ForEachLevelFileName(directory.get(), [&](std::string_view name) {
     const int fromCurrent = CompareVersionNames(name, current);
-    if (next ? fromCurrent <= 0 : fromCurrent >= 0) continue;
-    if (best && (next ? CompareVersionNames(name, *best) >= 0 : CompareVersionNames(name, *best) <= 0)) continue;
-    struct stat info {};
-    if (fstatat(dirfd(directory.get()), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-    best = std::string(name);
-  }
+    if (next ? fromCurrent <= 0 : fromCurrent >= 0) return;
+    if (best && (next ? CompareVersionNames(name, *best) >= 0 : CompareVersionNames(name, *best) <= 0)) return;
+    if (MemberStamp(dirfd(directory.get()), std::string(name).c_str())) best = std::string(name);
+  });
   if (!best) return std::nullopt;
   return folderPart + *best;
+}
+
+std::vector<LevelFileEntry> LevelFilesOf(const std::string& folder) {
+  const Directory directory = OpenFolder(folder);
+  std::vector<LevelFileEntry> entries;
+  ForEachLevelFileName(directory.get(), [&](std::string_view name) {
+    std::string owned(name);
+    if (const std::optional<FileStamp> stamp = MemberStamp(dirfd(directory.get()), owned.c_str())) {
+      entries.push_back({std::move(owned), *stamp});
+    }
+  });
+  std::sort(entries.begin(), entries.end(),
+            [](const LevelFileEntry& a, const LevelFileEntry& b) { return CompareVersionNames(a.name, b.name) < 0; });
+  return entries;
+}
+
+std::optional<FileStamp> LevelFileStampOf(const std::string& folder, const std::string& name) {
+  if (!IsLevelFileName(name) || name.find('/') != std::string::npos) return std::nullopt;
+  return MemberStamp(AT_FDCWD, (folder + '/' + name).c_str());
+}
+
+std::string DuplicateLevel(const std::string& folder, const std::string& name, const LevelGrid& grid,
+                           std::string& tried) {
+  const auto taken = [&](const std::string& levelName) {
+    struct stat info {};
+    return lstat(LevelFilePath(folder + '/' + levelName, {}).c_str(), &info) == 0;
+  };
+  std::string levelName = LevelNameForFile(name);
+  for (;;) {
+    levelName = NextFreeLevelName(levelName, taken);
+    const std::string file = LevelFilePath(levelName, {});
+    tried = folder + '/' + file;
+    try {
+      CreateLevelFile(tried, grid);
+      return file;
+    } catch (const EInOutError& error) {
+      if (error.SystemErrno() != EEXIST) throw;
+    }
+  }
 }
 
 }  // namespace leveleditor

@@ -14,7 +14,7 @@
 #include "Json.h"
 #include "LevelCheck.h"
 #include "LevelFileFormat.h"
-#include "LevelStats.h"
+#include "KindCounts.h"
 #include "LevelText.h"
 
 using namespace leveleditor;

@@ -15,7 +15,7 @@
 #include "Json.h"
 #include "LevelCheck.h"
 #include "LevelFileFormat.h"
-#include "LevelStats.h"
+#include "KindCounts.h"
 #include "LevelText.h"
 #include "ObjectKind.h"
 #include "Operand.h"

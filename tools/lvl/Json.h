@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "CheckedFile.h"
-#include "LevelStats.h"
+#include "KindCounts.h"
 
 namespace leveleditor::lvl {
 

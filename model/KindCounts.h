@@ -1,5 +1,6 @@
 #pragma once
-// Counting the cells of each kind.
+// Counting the cells of each kind: what `lvl stats` prints and the level
+// overview tells of each level.
 
 #include <array>
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include "LevelGrid.h"
 #include "ObjectKind.h"
 
-namespace leveleditor::lvl {
+namespace leveleditor {
 
 // The number of cells of each kind, in the order of ObjectKinds. Cells whose code
 // no kind has are not counted.
@@ -15,4 +16,4 @@ using KindCounts = std::array<int, ObjectKinds.size()>;
 
 KindCounts CountKinds(const LevelGrid& grid);
 
-}  // namespace leveleditor::lvl
+}  // namespace leveleditor

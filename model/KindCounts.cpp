@@ -1,6 +1,6 @@
-#include "LevelStats.h"
+#include "KindCounts.h"
 
-namespace leveleditor::lvl {
+namespace leveleditor {
 
 KindCounts CountKinds(const LevelGrid& grid) {
   KindCounts counts{};
@@ -10,4 +10,4 @@ KindCounts CountKinds(const LevelGrid& grid) {
   return counts;
 }
 
-}  // namespace leveleditor::lvl
+}  // namespace leveleditor

@@ -1,0 +1,188 @@
+#include "OverviewWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListView>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "FolderWatch.h"
+#include "LevelReader.h"
+#include "LevelSetModel.h"
+#include "OverviewDelegate.h"
+#include "TrashFile.h"
+
+namespace leveleditor {
+namespace {
+
+QString Shown(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+}  // namespace
+
+OverviewWindow::OverviewWindow(Runner run, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      run_(std::move(run)),
+      model_(new LevelSetModel(this)),
+      list_(new QListView(this)),
+      folderError_(new QLabel(this)) {
+  setWindowTitle(QStringLiteral("Übersicht"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  folderError_->setWordWrap(true);
+  folderError_->setMargin(8);
+  folderError_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  folderError_->hide();
+  layout->addWidget(folderError_);
+  layout->addWidget(list_);
+
+  list_->setViewMode(QListView::IconMode);
+  list_->setMovement(QListView::Static);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setWrapping(true);
+  list_->setFlow(QListView::LeftToRight);
+  // All items are as large as the first: the layout of thousands needs no size of each.
+  list_->setUniformItemSizes(true);
+  list_->setSpacing(4);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setItemDelegate(new OverviewDelegate(list_));
+  list_->setModel(model_);
+  connect(list_, &QListView::activated, this, [this] { OpenCurrent(); });
+  connect(model_, &LevelSetModel::FolderErrorChanged, this, &OverviewWindow::ShowFolderError);
+
+  const auto bind = [this](const QKeySequence& key, auto command) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, command);
+  };
+  bind(QKeySequence(Qt::Key_Escape), [this] { close(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_D), &OverviewWindow::DuplicateCurrent);
+  bind(QKeySequence(Qt::Key_Delete), &OverviewWindow::TrashCurrent);
+
+  // Four pictures across, and room for three rows of them.
+  const QSize item = list_->itemDelegate()->sizeHint(QStyleOptionViewItem(), {});
+  resize(4 * (item.width() + 2 * list_->spacing()) + 40, 3 * (item.height() + 2 * list_->spacing()) + 8);
+}
+
+OverviewWindow::~OverviewWindow() = default;
+
+void OverviewWindow::ShowFolder(const std::string& folder, const std::string& name) {
+  if (folder != model_->Folder() || watch_ == nullptr) {
+    delete watch_;
+    // Watched before it is listed, so that no change falls between the two.
+    watch_ = new FolderWatch(folder, this);
+    connect(watch_, &FolderWatch::NamesChanged, this, [this](const QByteArrayList& names) {
+      const std::string current = CurrentName();
+      const int row = list_->currentIndex().row();
+      model_->Refresh(names);
+      KeepCurrent(current, row);
+    });
+    connect(watch_, &FolderWatch::FolderChanged, this, [this] {
+      const std::string current = CurrentName();
+      const int row = list_->currentIndex().row();
+      model_->Rescan();
+      KeepCurrent(current, row);
+    });
+    model_->SetFolder(folder);
+    list_->setAccessibleName(QStringLiteral("Levels in %1").arg(Shown(folder)));
+    ShowFolderError();
+  }
+  SelectLevel(name);
+  if (!list_->currentIndex().isValid() && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
+}
+
+void OverviewWindow::SetEdited(const std::string& folder, const std::string& name, const LevelGrid& grid,
+                               bool unsaved) {
+  if (folder == model_->Folder()) {
+    model_->SetEdited(name, grid, unsaved);
+  } else {
+    model_->ClearEdited();
+  }
+}
+
+void OverviewWindow::ClearEdited() { model_->ClearEdited(); }
+
+void OverviewWindow::SelectLevel(const std::string& name) {
+  const int row = model_->RowOf(name);
+  if (row >= 0) list_->setCurrentIndex(model_->index(row));
+}
+
+void OverviewWindow::KeepCurrent(const std::string& name, int row) {
+  if (name.empty()) return;
+  if (model_->RowOf(name) >= 0) {
+    SelectLevel(name);
+  } else if (model_->rowCount() > 0) {
+    list_->setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1)));
+  }
+}
+
+std::string OverviewWindow::CurrentName() const {
+  const QModelIndex current = list_->currentIndex();
+  return current.isValid() ? model_->NameAt(current.row()) : std::string();
+}
+
+void OverviewWindow::ShowFolderError() {
+  const QString& error = model_->FolderError();
+  if (error.isEmpty()) {
+    folderError_->hide();
+    return;
+  }
+  folderError_->setText(
+      QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden: %2").arg(Shown(model_->Folder()), error));
+  folderError_->show();
+}
+
+void OverviewWindow::OpenCurrent() {
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid()) return;
+  // A file known to be no level is never opened; its reason is its description.
+  if (current.data(LevelSetModel::NotLevelRole).toBool()) {
+    QApplication::beep();
+    return;
+  }
+  emit OpenRequested(model_->Folder() + '/' + model_->NameAt(current.row()));
+}
+
+void OverviewWindow::DuplicateCurrent() {
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid()) return;
+  const std::string name = model_->NameAt(current.row());
+  const std::string file = model_->Folder() + '/' + name;
+  // The edited level as the editor has it, the others as their files hold them now.
+  std::optional<LevelGrid> grid;
+  if (current.data(LevelSetModel::EditedRole).toBool()) grid = model_->LevelAt(current.row());
+  if (!grid) run_([&] { grid = ReadLevelFile(file); }, file, Access::Read);
+  if (!grid) return;
+  std::string copy;
+  std::string tried;
+  // `tried` names the file being written once the action fails.
+  run_([&] { copy = DuplicateLevel(model_->Folder(), name, *grid, tried); }, tried, Access::Write);
+  if (copy.empty()) return;
+  model_->Refresh({QByteArray::fromStdString(copy)});
+  SelectLevel(copy);
+}
+
+void OverviewWindow::TrashCurrent() {
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid()) return;
+  const int row = current.row();
+  const std::string name = model_->NameAt(row);
+  const std::string file = model_->Folder() + '/' + name;
+  bool moved = false;
+  run_(
+      [&] {
+        MoveToTrash(file);
+        moved = true;
+      },
+      file, Access::Write);
+  if (!moved) return;
+  model_->Refresh({QByteArray::fromStdString(name)});
+  KeepCurrent(name, row);
+  emit Trashed(file);
+}
+
+}  // namespace leveleditor

@@ -750,6 +750,7 @@ int RunLevelSetKeysTests(int argc, char** argv);
 int RunShapesTests(int argc, char** argv);
 int RunSelectionTests(int argc, char** argv);
 int RunZoomTests(int argc, char** argv);
+int RunOverviewTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // Unsaved levels the windows keep go to a folder of this run's own.
@@ -777,6 +778,7 @@ int main(int argc, char** argv) {
   status |= RunShapesTests(argc, argv);
   status |= RunSelectionTests(argc, argv);
   status |= RunZoomTests(argc, argv);
+  status |= RunOverviewTests(argc, argv);
   return status;
 }
 

@@ -73,9 +73,19 @@ const Topic Topics[] = {
         {"Strg+O", "öffnet einen Level mit dem Dateidialog"},
         {"Strg+Bild ab, Strg+Bild auf", "öffnen den nächsten oder vorigen Level im Ordner"},
         {"Strg+N", "beginnt einen leeren Level unter dem nächsten freien Namen (Level002 nach Level001)"},
+        {"Strg+G", "öffnet die Übersicht: alle Level des Ordners als Bilder, der bearbeitete umrahmt"},
         {"Datei auf das Fenster ziehen", "öffnet sie"},
         {"Strg+C, Strg+V", "kopieren den Level als Text und Bild, fügen einen Level als Text ein "
                            "(oder als Bild, wie der Editor es kopiert, wo kein Text dabei ist)"},
+    }},
+    {"Übersicht", {
+        {"Pfeiltasten, Pos1, Ende, Bild auf, Bild ab", "wählen einen Level; die ersten Buchstaben seines Namens "
+                                                        "springen zu ihm"},
+        {"Eingabe, Doppelklick", "öffnen ihn im Editor wie Strg+Bild ab; die Übersicht bleibt offen"},
+        {"Strg+D", "kopiert ihn unter den nächsten freien Namen der Reihe"},
+        {"Entf", "verschiebt seine Datei in den Papierkorb; der bearbeitete Level bleibt im Editor und "
+                 "wird aufbewahrt"},
+        {"Esc", "schließt die Übersicht"},
     }},
     {"Speichern", {
         {"Speichern, Strg+S", "speichert unter dem Namen im Namensfeld als .lvl-Datei"},

@@ -16,8 +16,10 @@
 #include "EditorFixtures.h"
 #include "EventLoopWatchdog.h"
 #include "KeptLevelFixtures.h"
+#include "LevelPreview.h"
 #include "LevelSetModel.h"
 #include "OverviewWindow.h"
+#include "RenderLevel.h"
 
 using namespace editortest;
 
@@ -107,6 +109,22 @@ class OverviewTest : public WatchedTest {
   Q_OBJECT
 
  private slots:
+  // The picture one pixel a cell, enlarged three times, is what `lvl render
+  // --size 204` draws, and gives back the level it was made of.
+  void pictureIsWhatLvlRenderDraws() {
+    LevelGrid grid;
+    grid.Reset();
+    for (int c = 1; c < Columns - 1; ++c) {
+      for (int r = 1; r < Rows - 1; ++r)
+        grid.Set({c, r}, std::array{0, 9, 5, 13}.at(static_cast<std::size_t>((c * 7 + r * 3) % 4)));
+    }
+    const QImage cells = CellsPicture(grid);
+    QCOMPARE(cells.size(), QSize(Columns, Rows));
+    const QImage enlarged = cells.scaled(Columns * 3, Rows * 3).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(enlarged, RenderLevelWithin(grid, 204, false).convertToFormat(QImage::Format_RGB32));
+    QVERIFY(GridOfCellsPicture(cells) == grid);
+  }
+
   // The levels of the folder in the order Ctrl+Page Down steps through them,
   // hidden files, other endings, folders and dangling links left out.
   void orderAsCtrlPageDown() {

@@ -374,7 +374,7 @@ class ShapesTest : public WatchedTest {
       QCOMPARE(QApplication::focusWidget(), help->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close));
       text->setFocus();
       for (const char* heading :
-           {"Malen", "Formen", "Auswahl", "Rückgängig", "Öffnen", "Speichern", "Bildschirmleser"}) {
+           {"Malen", "Formen", "Auswahl", "Rückgängig", "Öffnen", "Übersicht", "Speichern", "Bildschirmleser"}) {
         QVERIFY2(shown.contains(QString::fromUtf8(heading)), heading);
       }
       for (const char* key : {"Umschalt+Ziehen",
@@ -386,6 +386,9 @@ class ShapesTest : public WatchedTest {
                               "Strg+O",
                               "Strg+N",
                               "Strg+Bild ab",
+                              "Strg+G",
+                              "Strg+D",
+                              "Entf",
                               "Strg+S",
                               "Strg+C",
                               "Umschalt+H",

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <deque>
 
@@ -57,10 +58,45 @@ class AccessibleAnnouncementText : public AccessibleAnnouncementBase {
   QAccessible::Id notification_;
 };
 
+// The status bar of a window's messages, one for each window, which the window
+// does not count among its children either. Orca speaks the role of a
+// notification ("Benachrichtigung") before its text, except for one that lies in
+// a status bar: that one it reads as its text alone.
+class AccessibleAnnouncementBar : public AccessibleAnnouncementBase {
+ public:
+  using AccessibleAnnouncementBase::AccessibleAnnouncementBase;
+
+  QAccessibleInterface* parent() const override {
+    return Window() ? QAccessible::queryAccessibleInterface(Window()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text) const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::StatusBar; }
+};
+
+// The window's status bar of messages, made on its first message; its number is
+// kept with the window.
+QAccessible::Id AnnouncementBarOf(QWidget* window) {
+  static constexpr const char* Property = "leveleditorAnnouncementBar";
+  const QVariant kept = window->property(Property);
+  if (kept.isValid()) {
+    const auto id = kept.value<QAccessible::Id>();
+    // Only while it is still this window's own (Qt deletes every interface when
+    // the application ends, and may then give the number to another one).
+    auto* bar = dynamic_cast<AccessibleAnnouncementBar*>(QAccessible::accessibleInterface(id));
+    if (bar != nullptr && bar->isValid()) return id;
+  }
+  const QAccessible::Id id = QAccessible::registerAccessibleInterface(new AccessibleAnnouncementBar(window));
+  window->setProperty(Property, QVariant::fromValue(id));
+  return id;
+}
+
 // The notification of one message, unnamed: its label says it.
 class AccessibleAnnouncement : public AccessibleAnnouncementBase {
  public:
-  explicit AccessibleAnnouncement(QWidget* window) : AccessibleAnnouncementBase(window) {}
+  AccessibleAnnouncement(QWidget* window, QAccessible::Id bar) : AccessibleAnnouncementBase(window), bar_(bar) {}
   ~AccessibleAnnouncement() override {
     if (dynamic_cast<AccessibleAnnouncementText*>(QAccessible::accessibleInterface(text_))) {
       QAccessible::deleteAccessibleInterface(text_);
@@ -69,9 +105,7 @@ class AccessibleAnnouncement : public AccessibleAnnouncementBase {
 
   void SetText(QAccessible::Id text) { text_ = text; }
 
-  QAccessibleInterface* parent() const override {
-    return Window() ? QAccessible::queryAccessibleInterface(Window()) : nullptr;
-  }
+  QAccessibleInterface* parent() const override { return QAccessible::accessibleInterface(bar_); }
   QAccessibleInterface* child(int index) const override {
     return index == 0 ? QAccessible::accessibleInterface(text_) : nullptr;
   }
@@ -83,6 +117,7 @@ class AccessibleAnnouncement : public AccessibleAnnouncementBase {
   QAccessible::Role role() const override { return QAccessible::Notification; }
 
  private:
+  QAccessible::Id bar_;
   QAccessible::Id text_ = 0;
 };
 
@@ -105,7 +140,7 @@ void AnnounceToScreenReaders(QWidget* window, const QString& text) {
   if (!window || text.isEmpty() || !QAccessible::isActive()) return;
   QWidget* topLevel = window->window();
 
-  auto* announcement = new AccessibleAnnouncement(topLevel);
+  auto* announcement = new AccessibleAnnouncement(topLevel, AnnouncementBarOf(topLevel));
   const QAccessible::Id id = QAccessible::registerAccessibleInterface(announcement);
   announcement->SetText(QAccessible::registerAccessibleInterface(new AccessibleAnnouncementText(topLevel, text, id)));
   std::deque<QAccessible::Id>& sent = SentAnnouncements();

@@ -4,11 +4,12 @@
 //
 // Qt 6.4 has no announcement event, so a message goes out over AT-SPI as a
 // notification: an accessible object of the role Notification holding a label
-// with the message, which reports itself shown (object:state-changed:showing).
-// Orca speaks a notification that is shown, with its default settings, as its
-// role and its labels ("notification Level002 geöffnet"; the role in Orca's
-// language), and flashes the labels on a braille display. No widget is made: the
-// window, its layout, its tab order and its focus stay as they are.
+// with the message, which reports itself shown (object:state-changed:showing),
+// inside an accessible status bar of the window. Orca speaks a notification that
+// is shown as its labels, after its role unless it lies in a status bar, as
+// these do ("Level002 geöffnet"), and flashes the labels on a braille display.
+// No widget is made: the window, its layout, its tab order and its focus stay as
+// they are.
 
 #include <QString>
 

@@ -2,10 +2,12 @@
 
 #include <QAccessibleWidget>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <map>
 
+#include "AccessibleNameBox.h"
 #include "CellEdits.h"
 #include "LevelGrid.h"
 #include "ObjectKind.h"
@@ -253,6 +255,9 @@ QAccessibleInterface* EditorControlFactory(const QString&, QObject* object) {
     return new AccessiblePanel(widget);
   }
   if (!InEditorPanel(widget)) return nullptr;
+  if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->objectName() == QLatin1String("Edit1")) {
+    return new AccessibleNameBox(edit);
+  }
   if (auto* group = qobject_cast<QGroupBox*>(widget); group && group->objectName() == QLatin1String("RB1")) {
     return new AccessibleKindGroup(group);
   }

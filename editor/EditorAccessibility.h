@@ -1,7 +1,8 @@
 #pragma once
 // What assistive technology (a screen reader, over AT-SPI) learns of the editor
 // window: the window as a window, the panel as a panel, the four radio buttons
-// inside their group "Objekte", and the drawing area as a table of 40 rows and 68
+// inside their group "Objekte", the name box as a text of one attribute run
+// (AccessibleNameBox), and the drawing area as a table of 40 rows and 68
 // columns whose cells are named by their kind and place ("Gold, Spalte 5, Zeile 2").
 // Only what is reported changes; the widgets, their layout and behaviour do not.
 

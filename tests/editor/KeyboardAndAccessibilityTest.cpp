@@ -181,6 +181,46 @@ class KeyboardAndAccessibilityTest : public WatchedTest {
     QCOMPARE(start, 0);
     QCOMPARE(end, 8);
     QCOMPARE(text->text(start, end), QStringLiteral("Level001"));
+    // One run of attributes over the whole text, from any offset in it, so that
+    // a screen reader that reads the selection run by run reads all of it.
+    for (int offset = 0; offset <= 8; ++offset) {
+      int runStart = -1, runEnd = -1;
+      QCOMPARE(text->attributes(offset, &runStart, &runEnd), QString());
+      QCOMPARE(runStart, 0);
+      QCOMPARE(runEnd, 8);
+    }
+  }
+
+  // The name box is reported as Qt reports a line edit: an editable text with
+  // its name, its text as value, and typing, the caret and the selection as the
+  // box has them.
+  void nameBoxIsEditableText() {
+    KeyboardWindow w;
+    QVERIFY(w.ShowActive());
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(w.edit);
+    QVERIFY(box && box->textInterface() && box->editableTextInterface());
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Name), w.edit->accessibleName());
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("Level001"));
+    QVERIFY(box->state().editable && box->state().focusable && !box->state().readOnly);
+    QAccessibleTextInterface* text = box->textInterface();
+    QCOMPARE(text->characterCount(), 8);
+    text->setCursorPosition(5);
+    QCOMPARE(w.edit->cursorPosition(), 5);
+    QCOMPARE(text->cursorPosition(), 5);
+    text->setSelection(0, 2, 5);
+    QCOMPARE(w.edit->selectedText(), QStringLiteral("vel"));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    box->editableTextInterface()->replaceText(5, 8, QStringLiteral("042"));
+    QCOMPARE(w.edit->text(), QStringLiteral("Level042"));
+    box->editableTextInterface()->insertText(0, QStringLiteral("x"));
+    box->editableTextInterface()->deleteText(0, 1);
+    QCOMPARE(w.edit->text(), QStringLiteral("Level042"));
+    // A character's place on screen is where the box hit-tests it.
+    const QRect third = text->characterRect(2);
+    QVERIFY(third.isValid());
+    QCOMPARE(text->offsetAtPoint(third.center() - QPoint(third.width() / 4, 0)), 2);
   }
 
   void accessibleTree() {

@@ -760,6 +760,13 @@ int main(int argc, char** argv) {
   const QTemporaryDir temporary;
   if (!temporary.isValid() || !qputenv("TMPDIR", QFile::encodeName(temporary.path()))) return 1;
   qunsetenv("XDG_RUNTIME_DIR");
+  // A home of this run's own, with the trash the overview moves files to: GIO
+  // reads both once, so they are set before anything starts.
+  const QTemporaryDir home;
+  if (!home.isValid() || !qputenv("HOME", QFile::encodeName(home.path())) ||
+      !qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")))) {
+    return 1;
+  }
   TApplication application(argc, argv);
   int status = 0;
   {

@@ -377,7 +377,7 @@ class OverviewTest : public WatchedTest {
     QCOMPARE(QDir(s.folder).entryList(QDir::Files | QDir::System).size(), 5);
   }
 
-  // Delete moves the file into the trash of a private XDG_DATA_HOME with its
+  // Delete moves the file into the trash of the run's own XDG_DATA_HOME with its
   // .trashinfo; the edited level stays in the editor and is kept.
   void deleteMovesToTrash_data() {
     QTest::addColumn<bool>("edited");
@@ -387,20 +387,10 @@ class OverviewTest : public WatchedTest {
   void deleteMovesToTrash() {
     QFETCH(bool, edited);
     OverviewSession s;
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    const QString trashHome = s.folder + QStringLiteral("/home");
-    QVERIFY(QDir().mkpath(trashHome + QStringLiteral("/data")));
-    qputenv("HOME", QFile::encodeName(trashHome));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(trashHome + QStringLiteral("/data")));
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", home);
-      if (dataHome.isNull()) {
-        qunsetenv("XDG_DATA_HOME");
-      } else {
-        qputenv("XDG_DATA_HOME", dataHome);
-      }
-    });
+    // The run's own trash (main sets XDG_DATA_HOME), emptied for this row.
+    const QString trash = QFile::decodeName(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash");
+    QVERIFY(!trash.startsWith(u'/' + QStringLiteral("Trash")));
+    QVERIFY(QDir(trash).removeRecursively());
     const ExpectedGrid second = LevelWith(7, 7, 5);
     QVERIFY(s.Write(QStringLiteral("Level001.lvl"), ExpectedGrid().FileBytes()));
     QVERIFY(s.Write(QStringLiteral("Level002.lvl"), second.FileBytes()));
@@ -410,7 +400,6 @@ class OverviewTest : public WatchedTest {
     const QStringList keptBefore = KeptFiles(s.state.path());
     s.Key(Qt::Key_Delete);
     QVERIFY(!QFile::exists(s.folder + QStringLiteral("/Level002.lvl")));
-    const QString trash = trashHome + QStringLiteral("/data/Trash");
     QCOMPARE(ReadAll(trash + QStringLiteral("/files/Level002.lvl")), second.FileBytes());
     const QString info = QString::fromUtf8(ReadAll(trash + QStringLiteral("/info/Level002.lvl.trashinfo")));
     QVERIFY2(info.startsWith(QStringLiteral("[Trash Info]\n")), qPrintable(info));
@@ -418,6 +407,9 @@ class OverviewTest : public WatchedTest {
                            QUrl::toPercentEncoding(s.folder + QStringLiteral("/Level002.lvl"), "/")),
              qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("\nDeletionDate=")), qPrintable(info));
+    // Nothing of the trash lands beside the levels, also where the data folder
+    // did not exist before.
+    QCOMPARE(QDir(s.folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(s.Names(), QStringList({"Level001", "Level003"}), ShownWithin);
     QVERIFY(!s.Current().isEmpty());
     if (edited) {

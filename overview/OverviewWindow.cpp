@@ -1,11 +1,13 @@
 #include "OverviewWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -52,6 +54,7 @@ OverviewWindow::OverviewWindow(Runner run, QWidget* parent)
   list_->setItemDelegate(new OverviewDelegate(list_));
   list_->setModel(model_);
   connect(list_, &QListView::activated, this, [this] { OpenCurrent(); });
+  list_->installEventFilter(this);
   connect(model_, &LevelSetModel::FolderErrorChanged, this, &OverviewWindow::ShowFolderError);
 
   const auto bind = [this](const QKeySequence& key, auto command) {
@@ -69,6 +72,23 @@ OverviewWindow::OverviewWindow(Runner run, QWidget* parent)
 }
 
 OverviewWindow::~OverviewWindow() = default;
+
+bool OverviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The list tells screen readers of its current item when that changes, not
+  // when the list gets the focus, which a screen reader then reads as the list
+  // alone: the item is told once the window is active, after the list.
+  if (watched == list_ && event->type() == QEvent::FocusIn) {
+    QTimer::singleShot(0, this, [this] { TellCurrentItem(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void OverviewWindow::TellCurrentItem() {
+  if (!list_->hasFocus() || !isActiveWindow() || !list_->currentIndex().isValid()) return;
+  QAccessibleEvent focus(list_, QAccessible::Focus);
+  focus.setChild(list_->currentIndex().row());
+  QAccessible::updateAccessibility(&focus);
+}
 
 void OverviewWindow::ShowFolder(const std::string& folder, const std::string& name) {
   if (folder != model_->Folder() || watch_ == nullptr) {

@@ -50,6 +50,9 @@ class OverviewWindow : public QWidget {
   LevelSetModel& Model() { return *model_; }
   QListView& List() { return *list_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // Return or a double-click on a level: `file` is its absolute name.
   void OpenRequested(const std::string& file);
@@ -60,6 +63,8 @@ class OverviewWindow : public QWidget {
   // The current level's file name, and its absolute name; empty where there is none.
   std::string CurrentName() const;
   void ShowFolderError();
+  // Tells screen readers of the current item, as the list does when it changes.
+  void TellCurrentItem();
   // Makes the current level the one that had `name` or, where it went, the one
   // now at its row.
   void KeepCurrent(const std::string& name, int row);

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import time
 
+from level_files import EMPTY, GOLD, SNAKE, WALL, blank_level, level_bytes
 from real_window_test import EDIT, NEEDED, QUIT, SERVERS, CheckFailed, Editor, Run, check
 from screens import wait_until
 
@@ -221,6 +222,37 @@ CELLS = (
     ((20, 34), "leer, Spalte 34, Zeile 20"),
     ((39, 67), "Mauer, Spalte 67, Zeile 39"),
 )
+
+
+# The kinds in the order the overview's descriptions count them.
+KIND_NAMES = ((WALL, "Mauer"), (GOLD, "Gold"), (SNAKE, "Schlange"), (EMPTY, "leer"))
+
+
+def counts_text(grid):
+    """What a level holds, as the overview tells it: each kind's number of cells,
+    with the dot between thousands of German."""
+    return ", ".join(f"{sum(1 for k in grid.values() if k == kind):,}".replace(",", ".") + f" {name}"
+                     for kind, name in KIND_NAMES)
+
+
+def overview_levels():
+    """The level files of the overview's check: file name, the bytes written."""
+    second, third = blank_level(), blank_level()
+    for c in range(4, 21):
+        for r in range(4, 13):
+            second[c, r] = GOLD
+    second[30, 30] = SNAKE
+    for c in range(1, 67):
+        for r in range(1, 21):
+            third[c, r] = WALL
+    third[40, 30] = SNAKE
+    third[41, 30] = SNAKE
+    third[10, 35] = GOLD
+    return (("Level001.lvl", blank_level()), ("Level002.lvl", second), ("Level003.lvl", third))
+
+
+def list_items(list_node):
+    return [n for n, _ in walk(list_node) if n["role"] == "list item"]
 
 
 def main():
@@ -456,6 +488,82 @@ def main():
         run.editor.click(*QUIT)
         check(run.editor.wait_exit() == 0, "exit status 0 after Ende", "another")
 
+    def overview_read_by_a_screen_reader():
+        """Ctrl+G: the overview is a list named after the folder, each level file a
+        list item named by its level and described by its cells' counts, the edited
+        one marked so and focused; a file that is no level says why. Each Right
+        speaks the one item it moves to; Return opens the current level, which the overview then
+        marks as the edited one; Escape closes the overview."""
+        folder = run.workdir("overview")
+        levels = overview_levels()
+        for name, grid in levels:
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(level_bytes(grid))
+        with open(os.path.join(folder, "short.lvl"), "wb") as f:
+            f.write(bytes(100))
+        for name in os.listdir(folder):
+            run.display.own(os.path.join(folder, name))
+        run.editor = Editor(run.display, run.program, folder,
+                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "DBUS_SESSION_BUS_ADDRESS": bus.address,
+                             "AT_SPI_BUS_ADDRESS": ""}, args=["Level001.lvl"])
+        since = len(client.events())
+        run.display.key("ctrl+g")
+        windows = run.display.windows(run.editor.process.pid, "Übersicht", timeout=EVENT_WITHIN)
+        check(windows, "a window titled Übersicht after Ctrl+G", "no such window")
+        run.display.activate(windows[0])
+        counts = {name[:-len(".lvl")]: counts_text(grid) for name, grid in levels}
+        expected = [("Level001", f"in Bearbeitung: {counts['Level001']}"), ("Level002", counts["Level002"]),
+                    ("Level003", counts["Level003"]), ("short", "Kein Level: 100 Bytes; ein Level hat 10880")]
+        found = {}
+
+        def the_list():
+            lists = [n for n, _ in walk(tree()) if n["role"] == "list" and n["name"].startswith("Levels in")]
+            found["lists"] = lists
+            found["items"] = [(n["name"], n["description"]) for n in list_items(lists[0])] if len(lists) == 1 else []
+            return found["items"] == expected
+        # The pictures are read after the list shows: "wird gelesen" until then.
+        wait_until(the_list, EVENT_WITHIN, 0.2)
+        check(len(found["lists"]) == 1, "one list named Levels in ...",
+              [(n["role"], n["name"]) for n in found["lists"]])
+        check(found["lists"][0]["name"] == f"Levels in {folder}", f"the list named 'Levels in {folder}'",
+              repr(found["lists"][0]["name"]))
+        check(found["items"] == expected, f"the list items, named and described so: {expected}", found["items"])
+
+        def item_focus(name):
+            return lambda e: is_focus(e, "list item", name)
+        wait_for_event(client, since, item_focus("Level001"), "a focus event of the list item Level001")
+        moved = len(client.events())
+        run.display.key("Right")
+        wait_for_event(client, moved, item_focus("Level002"), "a focus event of the list item Level002 after Right")
+        again = len(client.events())
+        run.display.key("Right")
+        wait_for_event(client, again, item_focus("Level003"), "a focus event of the list item Level003 after Right")
+        # The second move's event ends what the first move told: one event of
+        # each focus type, of Level002's item, and nothing of any other item.
+        end = next(i for i, e in enumerate(client.events()) if i >= again and item_focus("Level003")(e))
+        told = [e for e in client.events()[moved:end] if e["type"] in FOCUS_TYPES and e["application"] == "leveleditor"
+                and (e["type"] == "focus:" or e["detail1"] == 1)]
+        sources = [(e["type"], e["source"]["role"], e["source"]["name"]) for e in told]
+        check(sources and all(s[1:] == ("list item", "Level002") for s in sources)
+              and len(sources) == len(set(sources)),
+              "the first Right telling the focus of the list item Level002 once, and of nothing else", sources)
+        run.display.key("Return")
+
+        def marked():
+            items = [(n["name"], n["description"]) for n, _ in walk(tree())
+                     if n["role"] == "list item" and n["name"] in ("Level001", "Level003")]
+            found["marked"] = items
+            return items == [("Level001", counts["Level001"]), ("Level003", f"in Bearbeitung: {counts['Level003']}")]
+        check(wait_until(marked, EVENT_WITHIN, 0.2), "after Return Level003 marked as edited and Level001 no more",
+              found["marked"])
+        run.display.key("Escape")
+        closed = wait_until(lambda: not run.display.windows(run.editor.process.pid, "Übersicht", timeout=0),
+                            EVENT_WITHIN)
+        check(closed, "the overview closed by Escape", "it is still open")
+        run.display.activate(run.editor.window)
+        run.editor.click(*QUIT)
+        check(run.editor.wait_exit() == 0, "exit status 0 after Ende", "another")
+
     started = time.monotonic()
     try:
         bus = SessionBus(run.display, run.tmp)
@@ -482,7 +590,8 @@ def main():
                   if run.display.name == "x11" else ()),
                 ("the context menu in German", context_menu_in_german),
                 ("Ende ends with status 0", quit_button_ends_with_zero),
-                ("kept levels told at the next start", kept_levels_told_at_the_next_start)):
+                ("kept levels told at the next start", kept_levels_told_at_the_next_start),
+                ("the overview read by a screen reader", overview_read_by_a_screen_reader)):
             checked(name, body)
     finally:
         if client:

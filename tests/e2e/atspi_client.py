@@ -99,15 +99,20 @@ def table_size(accessible):
     return {"rows": table.nRows, "columns": table.nColumns}
 
 
+# The most children of a table that the tree walks: a list's items (a list view
+# is a table of one column), never the thousands of cells of the level.
+WALKED_TABLE_CHILDREN = 100
+
+
 def dump(accessible, depth=0):
     """The object and its descendants: role, name, description, states, the name of
-    the parent it reports, and a table's size. A table's cells are not walked (there
-    are thousands); "cells" asks for single ones."""
+    the parent it reports, and a table's size. The cells of a large table are not
+    walked (the level has thousands); "cells" asks for single ones."""
     node = describe(accessible)
     node.update(description=accessible.description, states=states(accessible),
                 parent=accessible.parent.name if accessible.parent else None,
                 child_count=accessible.childCount, table=table_size(accessible), children=[])
-    if node["table"] is None and depth < 20:
+    if (node["table"] is None or node["child_count"] <= WALKED_TABLE_CHILDREN) and depth < 20:
         for i in range(accessible.childCount):
             child = accessible.getChildAtIndex(i)
             if child is not None:

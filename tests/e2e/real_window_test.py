@@ -1264,6 +1264,90 @@ def test_set_of_levels_from_the_keyboard(run):
     check(e.wait_exit() == 0, "exit status 0", "another")
 
 
+def lvl_make(run, path, grid):
+    """Writes the level file of `grid` with lvl make, from the text lvl show prints;
+    the editor's user owns it."""
+    text = region_text(grid, (0, 0), (COLUMNS - 1, ROWS - 1))
+    subprocess.run([run.lvl, "make", "-", path], input=text, check=True)
+    run.display.own(path)
+    check(file_bytes(path) == level_bytes(grid), f"lvl make writing {os.path.basename(path)}", "other bytes")
+
+
+def open_overview(run, editor):
+    """Ctrl+G in the editor: waits for its window titled Übersicht and gives it the
+    keyboard; returns the window."""
+    run.display.key("ctrl+g")
+    found = run.display.windows(editor.process.pid, "Übersicht", timeout=PATIENCE)
+    check(found, "a window titled Übersicht after Ctrl+G", "no such window")
+    # Mapped is not yet focused: keys pressed before the compositor gives the
+    # window the keyboard would go to the editor.
+    run.display.activate(found[0])
+    return found[0]
+
+
+def opened_from_overview(run, editor, overview, keys, path, timeout=PATIENCE):
+    """Presses `keys` in the overview, then raises the editor above it (the
+    overview may lie over the drawing area) and waits up to `timeout` seconds
+    until the drawing area is what lvl render draws of the file at `path`.
+    Returns whether it is; the overview has the keyboard again."""
+    expected = lvl_render(run, path)
+    run.display.activate(overview)
+    for key in keys:
+        run.display.key(key)
+    run.display.activate(editor.window)
+    editor.move_to(*REST)
+    shown = wait_until(lambda: editor.area_picture(run.display.screenshot()) == expected, timeout)
+    run.display.activate(overview)
+    return shown
+
+
+@named("the overview opens the chosen level and follows the folder")
+def test_overview_opens_levels(run):
+    """Ctrl+G shows the folder's levels in the window Übersicht in the order of
+    ls -v, the edited one current: Right then Return opens the next one in the
+    editor, as lvl render draws it, and the overview stays open. A level file that
+    another program writes into the folder meanwhile joins the list: End, Return
+    opens it."""
+    folder = run.workdir("overview")
+    first = os.path.join(folder, "Level1.lvl")
+    subprocess.run([run.lvl, "new", first], check=True)
+    run.display.own(first)
+    check(file_bytes(first) == level_bytes(blank_level()), "lvl new writing the blank level", "other bytes")
+    second, tenth = blank_level(), blank_level()
+    rectangle(second, (4, 4), (20, 12), GOLD)
+    second[30, 30] = SNAKE
+    rectangle(tenth, (40, 5), (60, 35), WALL, outline=True)
+    tenth[50, 20] = SNAKE
+    # In the order of ls -v Level2 follows Level1; in the order of the bytes
+    # Level10 would.
+    lvl_make(run, os.path.join(folder, "Level2.lvl"), second)
+    lvl_make(run, os.path.join(folder, "Level10.lvl"), tenth)
+    e = run.start_editor(folder, args=["Level1.lvl"])
+    e.first_painted()
+    shows_level_file(run, e, first)
+    overview = open_overview(run, e)
+    check(opened_from_overview(run, e, overview, ["Right", "Return"], os.path.join(folder, "Level2.lvl")),
+          "the editor showing Level2.lvl as lvl render draws it after Right, Return in the overview",
+          "another picture")
+    check(run.display.windows(e.process.pid, "Übersicht", timeout=0) == [overview],
+          "the overview still open after Return", "it is gone")
+    # Written by another program while the overview is open: the last of the
+    # folder in the order of ls -v (in the order of the bytes Level2 would be).
+    added, path = blank_level(), os.path.join(folder, "Level11.lvl")
+    rectangle(added, (10, 20), (30, 25), SNAKE)
+    added[5, 5] = GOLD
+    lvl_make(run, path, added)
+    # Until the list holds the new file, End and Return open Level10.lvl: tried
+    # again until the editor shows the new one, for as long as a busy machine
+    # may take.
+    shown = wait_until(lambda: opened_from_overview(run, e, overview, ["End", "Return"], path, timeout=1), PATIENCE)
+    check(shown, "the editor showing Level11.lvl, written while the overview was open, after End, Return there",
+          "another picture")
+    run.display.activate(e.window)  # above the overview, which may cover Ende
+    e.click(*QUIT)
+    check(e.wait_exit() == 0, "exit status 0", "another")
+
+
 @named("levels through the real clipboard")
 def test_levels_through_the_clipboard(run):
     """A level copied in the editor is what lvl make reads, byte for byte, and

@@ -123,6 +123,9 @@ class Client:
     def tree(self):
         return self.ask({"cmd": "tree"})["tree"]
 
+    def text(self, name, role):
+        return self.ask({"cmd": "text", "name": name, "role": role})
+
     def cells(self, name, cells):
         return self.ask({"cmd": "cells", "name": name, "cells": cells})
 
@@ -191,10 +194,11 @@ def wait_for_event(client, since, wanted, expected):
 
 def is_announcement(event, text):
     """A message of the editor for screen readers: a notification shown, with the
-    text in its labels, which Orca speaks as "notification" and the text."""
+    text in its labels, in a status bar, so that Orca speaks the text alone
+    (without "notification")."""
     return (event["type"] == "object:state-changed:showing" and event["detail1"] == 1
             and event["source"]["role"] == "notification" and event.get("text") == text
-            and event["application"] == "leveleditor")
+            and event.get("container") == "status bar" and event["application"] == "leveleditor")
 
 
 def wait_for_announcement(client, since, text):
@@ -322,6 +326,14 @@ def main():
 
     def edit_box_named():
         the_node(tree(), "text", "Levelname")
+        # One run of attributes over the whole name from each offset: Orca reads
+        # a selected text run by run, and dropped the last character of runs
+        # that end where they start.
+        box = client.text("Levelname", "text")
+        check("error" not in box, "the text of the edit box", box.get("error"))
+        length = len(box["text"])
+        check(length > 0 and box["runs"] == [[0, length]] * length,
+              f"one attribute run over the whole name {box['text']!r} from each offset", box["runs"])
 
     def push_buttons():
         t = tree()

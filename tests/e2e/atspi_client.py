@@ -12,6 +12,10 @@ a line on stdin and stdout:
   {"cmd": "tree"}                 the accessible tree of the application "leveleditor"
   {"cmd": "cells", "name": ..., "cells": [[row, column], ...]}
                                   rows, columns and the named cells of a table
+  {"cmd": "text", "name": ..., "role": ...}
+                                  the text of the named object and the run of
+                                  equal attributes at each offset, as Orca reads
+                                  a selection run by run
 The first line it writes, {"ready": true}, says that its listeners are registered.
 """
 
@@ -29,7 +33,8 @@ EVENTS = ("object:state-changed:focused", "focus:", "object:active-descendant-ch
           # the caret moved in a text: a screen reader reads the line it is on
           "object:text-caret-moved",
           # a notification shown: how the editor's messages reach Orca, which speaks
-          # the notification's role and the labels inside
+          # the labels inside, after the notification's role unless it lies in a
+          # status bar
           "object:state-changed:showing")
 
 events = []
@@ -44,8 +49,8 @@ def describe(accessible):
 
 
 def notification_text(notification):
-    """The labels inside a notification, which Orca speaks after its role: read at
-    once, as the editor keeps the objects of its latest messages only."""
+    """The labels inside a notification, which Orca speaks: read at once, as the
+    editor keeps the objects of its latest messages only."""
     try:
         labels = (notification.getChildAtIndex(i) for i in range(notification.childCount))
         return " ".join(label.name for label in labels if label is not None and label.getRoleName() == "label")
@@ -78,6 +83,10 @@ def on_event(event):
             record["menu"] = f"(unreadable: {error})"
     if record["source"]["role"] == "notification":
         record["text"] = notification_text(event.source)
+        try:  # where it lies: in a status bar, Orca does not speak its role
+            record["container"] = event.source.parent.getRoleName()
+        except Exception as error:
+            record["container"] = f"(unreadable: {error})"
     if str(event.type) == "object:text-caret-moved":
         record["line"] = caret_line(event.source, event.detail1)
     if isinstance(event.any_data, pyatspi.Accessible):
@@ -160,6 +169,16 @@ def answer(request):
             cell = table.getAccessibleAt(row, column)
             cells.append(describe(cell) if cell is not None else None)
         return {"rows": table.nRows, "columns": table.nColumns, "cells": cells}
+    if request["cmd"] == "text":
+        found = find(app, request["name"], request["role"])
+        if found is None:
+            return {"error": f"no {request['role']} named {request['name']}"}
+        text = found.queryText()
+        runs = []
+        for offset in range(text.characterCount):
+            _, start, end = text.getAttributeRun(offset, False)
+            runs.append([start, end])
+        return {"text": text.getText(0, -1), "runs": runs}
     return {"error": f"unknown request {request}"}
 
 

@@ -69,7 +69,9 @@ test-sanitize: deps
 # and input to screen (a real pointer event to the changed pixels). Input to screen
 # is measured on Wayland too, on a headless sway: the events come from one virtual
 # pointer (wayvnc's) for the whole run, and the changed pixels are read back through
-# wayvnc's framebuffer updates.
+# wayvnc's framebuffer updates. Last, the overview (Ctrl+G) of 5,000 levels
+# against a plain QListView of the same pictures, on a private Xvfb: its first
+# frame, every frame of a scroll through it, and the memory it adds.
 bench: deps
 	cmake -S . -G Ninja -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DLEVELEDITOR_BUILD_BENCH=ON -DLEVELEDITOR_BUILD_TESTS=OFF
@@ -80,6 +82,7 @@ bench: deps
 	bench/measure-startup $(BENCH_DIR)
 	bench/measure-input $(BENCH_DIR)
 	bench/measure-input-wayland $(BENCH_DIR)
+	bench/measure-overview $(BENCH_DIR)
 
 # Installs into PREFIX (default /usr/local); DESTDIR works as usual.
 PREFIX ?= /usr/local

@@ -1,5 +1,6 @@
 """A private X display for the whole-process benchmarks (bench/measure-memory,
-bench/measure-startup), so that their figures do not depend on the desktop in use."""
+bench/measure-startup, bench/measure-input, bench/measure-overview), so that
+their figures do not depend on the desktop in use."""
 
 import os
 import shutil

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -280,8 +281,13 @@ void TImage::focusInEvent(QFocusEvent* event) {
   if (keyboardInUse_) UpdatePicture(CursorRect(cursor_));
   AnnounceCursor();
   // Entering the level says where the cursor is, which the table's focus alone
-  // does not make a screen reader say.
-  if (keyboardInUse_) AnnounceToScreenReaders(this, QStringLiteral("Zellcursor: ") + AccessibleCellName(cursor_));
+  // does not make a screen reader say: after the focus, which Qt tells screen
+  // readers once this handler has run, so that the level is named first.
+  if (keyboardInUse_) {
+    QTimer::singleShot(0, this, [this] {
+      if (hasFocus()) AnnounceToScreenReaders(this, QStringLiteral("Zellcursor: ") + AccessibleCellName(cursor_));
+    });
+  }
 }
 
 void TImage::SetAccessibleDescriptions(const QString& first, const QString& after) {

@@ -919,6 +919,8 @@ void TForm1::ShowOverview() {
     connect(overview_, &OverviewWindow::OpenRequested, this,
             [this](const std::string& file) { TApplication::RunHandler([&] { OpenLevelFile(file); }); });
     connect(overview_, &OverviewWindow::Trashed, this, &TForm1::FileTrashed);
+    connect(overview_, &OverviewWindow::Told, this,
+            [this](const QString& text) { AnnounceToScreenReaders(overview_, text); });
     overviewFollow_ = new QTimer(this);
     overviewFollow_->setSingleShot(true);
     overviewFollow_->setInterval(30);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "FolderWatch.h"
+#include "LevelFileName.h"
 #include "LevelReader.h"
 #include "LevelSetModel.h"
 #include "OverviewDelegate.h"
@@ -21,6 +22,8 @@ namespace leveleditor {
 namespace {
 
 QString Shown(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+// A level file's name as the list shows it: "Level004" of "Level004.lvl".
+QString ShownLevel(const std::string& file) { return Shown(LevelNameForFile(file)); }
 
 }  // namespace
 
@@ -162,6 +165,7 @@ void OverviewWindow::OpenCurrent() {
   // A file known to be no level is never opened; its reason is its description.
   if (current.data(LevelSetModel::NotLevelRole).toBool()) {
     QApplication::beep();
+    emit Told(QStringLiteral("Nicht geöffnet: ") + current.data(Qt::ToolTipRole).toString());
     return;
   }
   emit OpenRequested(model_->Folder() + '/' + model_->NameAt(current.row()));
@@ -184,6 +188,7 @@ void OverviewWindow::DuplicateCurrent() {
   if (copy.empty()) return;
   model_->Refresh({QByteArray::fromStdString(copy)});
   SelectLevel(copy);
+  emit Told(QStringLiteral("%1 kopiert als %2").arg(ShownLevel(name), ShownLevel(copy)));
 }
 
 void OverviewWindow::TrashCurrent() {
@@ -203,6 +208,7 @@ void OverviewWindow::TrashCurrent() {
   model_->Refresh({QByteArray::fromStdString(name)});
   KeepCurrent(name, row);
   emit Trashed(file);
+  emit Told(QStringLiteral("%1 in den Papierkorb verschoben").arg(ShownLevel(name)));
 }
 
 }  // namespace leveleditor

@@ -58,6 +58,8 @@ class OverviewWindow : public QWidget {
   void OpenRequested(const std::string& file);
   // Delete moved the file to the trash.
   void Trashed(const std::string& file);
+  // What a command did, for screen readers ("Level004 kopiert als Level012").
+  void Told(const QString& text);
 
  private:
   // The current level's file name, and its absolute name; empty where there is none.

@@ -324,9 +324,12 @@ class OverviewTest : public WatchedTest {
     QCOMPARE(item.data(Qt::ToolTipRole).toString(), reason);
     QCOMPARE(s.Accessible(1, QAccessible::Description), reason);
     MessageBoxWatcher boxes;
+    QSignalSpy told(s.Overview(), &OverviewWindow::Told);
     s.Key(Qt::Key_Right);
     s.Key(Qt::Key_Return);
     QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.front().front().toString(), QStringLiteral("Nicht geöffnet: ") + reason);
     QVERIFY(SameLevel(CurrentLevel(), LevelWith(4, 4, 5)));
     QCOMPARE(s.w.edit->text(), s.folder + QStringLiteral("/Level001"));
   }
@@ -368,7 +371,10 @@ class OverviewTest : public WatchedTest {
       QTRY_VERIFY_WITH_TIMEOUT(s.Model().index(0).data(LevelSetModel::UnsavedRole).toBool(), ShownWithin);
     }
     s.Overview()->SelectLevel(from.toStdString() + ".lvl");
+    QSignalSpy told(s.Overview(), &OverviewWindow::Told);
     s.Key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.front().front().toString(), from + QStringLiteral(" kopiert als ") + copy);
     QCOMPARE(ReadAll(s.folder + u'/' + copy + QStringLiteral(".lvl")), expected.FileBytes());
     QCOMPARE(s.Current(), copy);
     // Nothing else was written or replaced.
@@ -398,7 +404,10 @@ class OverviewTest : public WatchedTest {
     QVERIFY(s.OpenAndShow(edited ? QStringLiteral("Level002.lvl") : QStringLiteral("Level001.lvl")));
     s.Overview()->SelectLevel("Level002.lvl");
     const QStringList keptBefore = KeptFiles(s.state.path());
+    QSignalSpy told(s.Overview(), &OverviewWindow::Told);
     s.Key(Qt::Key_Delete);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.front().front().toString(), QStringLiteral("Level002 in den Papierkorb verschoben"));
     QVERIFY(!QFile::exists(s.folder + QStringLiteral("/Level002.lvl")));
     QCOMPARE(ReadAll(trash + QStringLiteral("/files/Level002.lvl")), second.FileBytes());
     const QString info = QString::fromUtf8(ReadAll(trash + QStringLiteral("/info/Level002.lvl.trashinfo")));

@@ -131,8 +131,9 @@ std::string DuplicateLevel(const std::string& folder, const std::string& name, c
   std::string levelName = LevelNameForFile(name);
   for (;;) {
     levelName = NextFreeLevelName(levelName, taken);
-    const std::string file = LevelFilePath(levelName, {});
-    tried = folder + '/' + file;
+    std::string file = LevelFilePath(levelName, {});
+    tried = folder;
+    tried.append(1, '/').append(file);
     try {
       CreateLevelFile(tried, grid);
       return file;

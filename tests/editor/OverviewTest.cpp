@@ -69,7 +69,7 @@ struct OverviewSession : Session {
     return names;
   }
   QString Current() const { return List().currentIndex().data().toString(); }
-  int RowOf(const QString& levelName) const { return Names().indexOf(levelName); }
+  int RowOf(const QString& levelName) const { return static_cast<int>(Names().indexOf(levelName)); }
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&List(), static_cast<Qt::Key>(key), modifiers);
   }
@@ -305,8 +305,9 @@ class OverviewTest : public WatchedTest {
     QTest::newRow("short") << QByteArray(100, '\0') << "Kein Level: 100 Bytes; ein Level hat 10880";
     QTest::newRow("long") << QByteArray(10881, '\0') << "Kein Level: 10881 Bytes; ein Level hat 10880";
     QByteArray unknown = ExpectedGrid().FileBytes();
-    unknown[4 * (2 * Columns + 7)] = 7;
-    unknown[4 * (3 * Columns + 7)] = 8;
+    // Records 2 * 68 + 7 and 3 * 68 + 7: column 7 of rows 2 and 3.
+    unknown[qsizetype{4} * (2 * Columns + 7)] = 7;
+    unknown[qsizetype{4} * (3 * Columns + 7)] = 8;
     QTest::newRow("unknown codes") << unknown
                                    << "Kein Level: Zelle Spalte 7, Zeile 2: unbekannter Code 7 (und 1 weitere Zelle)";
   }

@@ -12,9 +12,9 @@
 #include "CheckedFile.h"
 #include "FuzzCheck.h"
 #include "Json.h"
+#include "KindCounts.h"
 #include "LevelCheck.h"
 #include "LevelFileFormat.h"
-#include "KindCounts.h"
 #include "LevelText.h"
 
 using namespace leveleditor;

@@ -1,5 +1,6 @@
 // A set of levels: version order as `ls -v` sorts, the next free numbered name,
-// and the level file before or after a level in its folder.
+// the level file before or after a level in its folder, the folder's level files
+// with their stamps, and a level duplicated under the next free name.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "IoError.h"
+#include "LevelFileFormat.h"
 #include "LevelSet.h"
 #include "ScratchDirectory.h"
 #include "Subprocess.h"
+#include "TestLevel.h"
 #include "VersionOrder.h"
 
 namespace leveleditor {
@@ -199,6 +203,105 @@ TEST_F(NeighbourLevelFileTest, KeepsARelativeFolderPartAndReadsTheCurrentFolder)
 
 TEST_F(NeighbourLevelFileTest, AFolderThatCannotBeReadIsAnError) {
   EXPECT_THROW(NeighbourLevelFile((scratch_ / "missing/Level1.lvl").string(), SetDirection::Next), EInOutError);
+}
+
+// The folder's level files are the ones Ctrl+Page Down steps to, in its order.
+TEST_F(NeighbourLevelFileTest, ListsTheLevelFilesAsTheStepsGo) {
+  std::vector<std::string> listed;
+  for (const LevelFileEntry& entry : LevelFilesOf(scratch_.Path().string())) listed.push_back(entry.name);
+  std::vector<std::string> stepped{"Level1.lvl"};
+  while (const std::optional<std::string> next = Neighbour(stepped.back(), SetDirection::Next))
+    stepped.push_back(*next);
+  EXPECT_EQ(listed, stepped);
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"Level1.lvl", "Level2.lvl", "Level10.lvl", "Level12.lvl", "Level20.lvl"}));
+  EXPECT_THROW(LevelFilesOf((scratch_ / "missing").string()), EInOutError);
+}
+
+// A stamp is the file's (a link's target's) identity, length and times, and
+// changes when the file is written; nothing for what is no level file of the set.
+TEST_F(NeighbourLevelFileTest, StampsTellVersionsApart) {
+  const std::string folder = scratch_.Path().string();
+  const std::optional<FileStamp> before = LevelFileStampOf(folder, "Level10.lvl");
+  ASSERT_TRUE(before.has_value());
+  struct stat info {};
+  ASSERT_EQ(::stat((scratch_ / "Level10.lvl").c_str(), &info), 0);
+  EXPECT_EQ(before->inode, info.st_ino);
+  EXPECT_EQ(before->size, 1);
+  EXPECT_EQ(LevelFileStampOf(folder, "Level12.lvl"), before) << "a link's stamp is its target's";
+  for (const char* none :
+       {"Level13.lvl", "Level14.lvl", "Level6.lvl", ".Level4.lvl", "notes.txt", "gone.lvl", "../x.lvl"}) {
+    EXPECT_EQ(LevelFileStampOf(folder, none), std::nullopt) << none;
+  }
+  scratch_.Write("Level10.lvl", "xy");
+  EXPECT_NE(LevelFileStampOf(folder, "Level10.lvl"), before);
+  const auto listed = LevelFilesOf(folder);
+  const auto tenth = std::find_if(listed.begin(), listed.end(), [](const auto& e) { return e.name == "Level10.lvl"; });
+  ASSERT_NE(tenth, listed.end());
+  EXPECT_EQ(tenth->stamp, LevelFileStampOf(folder, "Level10.lvl"));
+}
+
+struct DuplicateCase {
+  const char* from;
+  std::vector<const char*> present;  // besides `from`; a name ending in "@" is a dangling link
+  const char* copy;
+};
+
+class DuplicateLevelTest : public testing::TestWithParam<DuplicateCase> {};
+
+const DuplicateCase DuplicateCases[] = {
+    {"Level001.lvl", {}, "Level002.lvl"},
+    {"Level001.lvl", {"Level002.lvl", "Level003.lvl"}, "Level004.lvl"},
+    {"Level001.lvl", {"Level002.lvl@"}, "Level003.lvl"},  // as Ctrl+N, a dangling link is taken
+    {"Level009.lvl", {}, "Level010.lvl"},
+    {"Cave.lvl", {}, "Cave2.lvl"},
+    {"Level999.lvl", {}, "Level1000.lvl"},
+};
+
+// Ctrl+D's copy: the next free name of the set, the level's bytes, nothing else
+// written or replaced.
+TEST_P(DuplicateLevelTest, WritesTheLevelUnderTheNextFreeName) {
+  const DuplicateCase& c = GetParam();
+  ScratchDirectory scratch;
+  const testsupport::TestLevel level = testsupport::TestLevel::Random(7);
+  scratch.Write(c.from, level.Bytes());
+  for (std::string name : c.present) {
+    if (name.ends_with('@')) {
+      std::filesystem::create_symlink("gone", scratch / name.substr(0, name.size() - 1));
+    } else {
+      scratch.Write(name, "other");
+    }
+  }
+  const std::vector<std::string> before = testsupport::Entries(scratch.Path());
+  LevelGrid grid;
+  for (int r = 0; r < GridRows; ++r) {
+    for (int c2 = 0; c2 < GridColumns; ++c2) grid.Set({c2, r}, level.Get(c2, r));
+  }
+  std::string tried;
+  const std::string copy = DuplicateLevel(scratch.Path().string(), c.from, grid, tried);
+  EXPECT_EQ(copy, c.copy);
+  EXPECT_EQ(tried, scratch.Path().string() + "/" + c.copy);
+  EXPECT_EQ(scratch.Read(copy), level.Bytes());
+  std::vector<std::string> after = testsupport::Entries(scratch.Path());
+  std::erase(after, copy);
+  EXPECT_EQ(after, before) << "nothing else written or removed";
+  for (std::string name : c.present) {
+    if (!name.ends_with('@')) {
+      EXPECT_EQ(scratch.Read(name), "other") << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DuplicateLevelTest, testing::ValuesIn(DuplicateCases));
+
+// A folder the copy cannot be written to: the error, with the file that was tried.
+TEST(DuplicateLevelFailure, ReportsTheFileItTried) {
+  ScratchDirectory scratch;
+  LevelGrid grid;
+  grid.Reset();
+  std::string tried;
+  EXPECT_THROW(DuplicateLevel((scratch / "missing").string(), "Level001.lvl", grid, tried), EInOutError);
+  EXPECT_EQ(tried, (scratch / "missing").string() + "/Level002.lvl");
 }
 
 }  // namespace

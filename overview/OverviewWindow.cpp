@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListView>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,9 +70,13 @@ OverviewWindow::OverviewWindow(Runner run, QWidget* parent)
   bind(QKeySequence(Qt::CTRL | Qt::Key_D), &OverviewWindow::DuplicateCurrent);
   bind(QKeySequence(Qt::Key_Delete), &OverviewWindow::TrashCurrent);
 
-  // Four pictures across, and room for three rows of them.
+  // Four pictures across, and room for three rows of them, where the screen
+  // has room for that (a scaled one may not).
   const QSize item = list_->itemDelegate()->sizeHint(QStyleOptionViewItem(), {});
-  resize(4 * (item.width() + 2 * list_->spacing()) + 40, 3 * (item.height() + 2 * list_->spacing()) + 8);
+  const QSize wanted(4 * (item.width() + 2 * list_->spacing()) + 40, 3 * (item.height() + 2 * list_->spacing()) + 8);
+  const QRect room = screen()->availableGeometry();
+  // Room for the window manager's frame too.
+  resize(wanted.boundedTo(room.size() - QSize(40, 80)));
 }
 
 OverviewWindow::~OverviewWindow() = default;

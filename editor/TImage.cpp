@@ -64,7 +64,10 @@ DrawingSurface& TImage::Canvas() {
 void TImage::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRegion& exposed = event->region();
-  const QRect picture = surface_ ? view_.ToView(surface_->Image().rect()) : QRect();
+  // The picture within the view: not in the corner between the scroll bars,
+  // where neither bar covers it.
+  const QRect picture =
+      surface_ ? view_.ToView(surface_->Image().rect()) & QRect(QPoint(0, 0), view_.ViewSize()) : QRect();
   // Whatever of the area the picture does not cover shows the window's background,
   // as behind a transparent widget.
   if (!picture.contains(exposed.boundingRect())) {

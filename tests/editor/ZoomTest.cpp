@@ -343,6 +343,30 @@ class ZoomTest : public WatchedTest {
   // A window smaller than the level scrolls: the cell cursor's keys bring their
   // cell into view, a click there paints the cell under the pointer, the panel
   // stays whole below, and the wheel scrolls.
+  // Where both scroll bars show, the corner between them shows the window's
+  // background, not a part of the level that no bar covers.
+  void scrollBarCornerShowsBackground() {
+    ZoomWindow w;
+    QVERIFY(w.Ready());
+    w.form.resize(420, 320);
+    w.ZoomTo(1);
+    QCoreApplication::processEvents();
+    const QRect view = w.View();
+    QVERIFY2(view.width() < w.image->width() && view.height() < w.image->height(), "both scroll bars shown");
+    const QImage shown = w.Shown();
+    const QRgb background = w.image->palette().window().color().rgb();
+    const qreal ratio = shown.devicePixelRatio();
+    for (int y = view.bottom() + 1; y < w.image->height(); ++y) {
+      for (int x = view.right() + 1; x < w.image->width(); ++x) {
+        const QRgb pixel = shown.pixel(QPoint(x, y) * ratio);
+        QVERIFY2(pixel == background, qPrintable(QStringLiteral("corner pixel (%1, %2) is %3, not the background %4")
+                                                     .arg(x)
+                                                     .arg(y)
+                                                     .arg(Colour(pixel), Colour(background))));
+      }
+    }
+  }
+
   void smallWindowScrolls() {
     ZoomWindow w;
     QVERIFY(w.Ready());

@@ -155,12 +155,19 @@ std::string OverviewWindow::CurrentName() const {
 
 void OverviewWindow::ShowFolderError() {
   const QString& error = model_->FolderError();
-  if (error.isEmpty()) {
+  if (!error.isEmpty()) {
+    folderError_->setText(
+        QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden: %2").arg(Shown(model_->Folder()), error));
+  } else if (watch_ != nullptr && !watch_->Watching()) {
+    // The system gave no watch (its limit of watches was reached): the list is
+    // right as of now, but does not follow the folder.
+    folderError_->setText(
+        QStringLiteral("Änderungen anderer Programme im Ordner werden hier nicht gezeigt: "
+                       "das System überwacht keine weiteren Ordner"));
+  } else {
     folderError_->hide();
     return;
   }
-  folderError_->setText(
-      QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden: %2").arg(Shown(model_->Folder()), error));
   folderError_->show();
 }
 

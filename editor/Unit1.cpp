@@ -904,40 +904,45 @@ void TForm1::ChooseKind(std::size_t index) {
 }
 
 void TForm1::ShowOverview() {
-  if (overview_ == nullptr) {
-    const auto run = [](const std::function<void()>& action, const std::string& file, OverviewWindow::Access access) {
-      TApplication::RunHandler([&] {
-        try {
-          action();
-        } catch (const EInOutError& error) {
-          if (access == OverviewWindow::Access::Read) throw EOpenFailure(error, file);
-          throw ESaveFailure(error, file);
-        }
-      });
-    };
-    overview_ = new OverviewWindow(run, this);
-    connect(overview_, &OverviewWindow::OpenRequested, this,
-            [this](const std::string& file) { TApplication::RunHandler([&] { OpenLevelFile(file); }); });
-    connect(overview_, &OverviewWindow::Trashed, this, &TForm1::FileTrashed);
-    connect(overview_, &OverviewWindow::Told, this,
-            [this](const QString& text) { AnnounceToScreenReaders(overview_, text); });
-    overviewFollow_ = new QTimer(this);
-    overviewFollow_->setSingleShot(true);
-    overviewFollow_->setInterval(30);
-    connect(overviewFollow_, &QTimer::timeout, this, &TForm1::ShowLevelInOverview);
-  }
-  const std::string file = LevelFileOfDocument();
-  const std::size_t slash = file.rfind('/');
-  overview_->ShowFolder(slash == 0 ? std::string("/") : file.substr(0, slash), file.substr(slash + 1));
+  if (overview_ == nullptr) MakeOverview();
+  const auto [folder, name] = LevelFileOfDocument();
+  overview_->ShowFolder(folder, name);
   ShowLevelInOverview();
   overview_->show();
   overview_->raise();
   overview_->activateWindow();
 }
 
-std::string TForm1::LevelFileOfDocument() const {
+void TForm1::MakeOverview() {
+  // A file the overview fails to read or write is reported as the editor's
+  // own opens and saves are.
+  const auto run = [](const std::function<void()>& action, const std::string& file, OverviewWindow::Access access) {
+    TApplication::RunHandler([&] {
+      try {
+        action();
+      } catch (const EInOutError& error) {
+        if (access == OverviewWindow::Access::Read) throw EOpenFailure(error, file);
+        throw ESaveFailure(error, file);
+      }
+    });
+  };
+  overview_ = new OverviewWindow(run, this);
+  connect(overview_, &OverviewWindow::OpenRequested, this,
+          [this](const std::string& file) { TApplication::RunHandler([&] { OpenLevelFile(file); }); });
+  connect(overview_, &OverviewWindow::Trashed, this, &TForm1::FileTrashed);
+  connect(overview_, &OverviewWindow::Told, this,
+          [this](const QString& text) { AnnounceToScreenReaders(overview_, text); });
+  overviewFollow_ = new QTimer(this);
+  overviewFollow_->setSingleShot(true);
+  overviewFollow_->setInterval(30);
+  connect(overviewFollow_, &QTimer::timeout, this, &TForm1::ShowLevelInOverview);
+}
+
+std::pair<std::string, std::string> TForm1::LevelFileOfDocument() const {
   const std::string& origin = document_.Origin().file;
-  return origin.empty() ? AbsoluteFileName(".") + "/" : origin;
+  const std::string file = origin.empty() ? AbsoluteFileName(".") + "/" : origin;
+  const std::size_t slash = file.rfind('/');
+  return {slash == 0 ? std::string("/") : file.substr(0, slash), file.substr(slash + 1)};
 }
 
 void TForm1::FollowInOverview() {
@@ -946,10 +951,8 @@ void TForm1::FollowInOverview() {
 
 void TForm1::ShowLevelInOverview() {
   if (overview_ == nullptr) return;
-  const std::string file = LevelFileOfDocument();
-  const std::size_t slash = file.rfind('/');
-  overview_->SetEdited(slash == 0 ? std::string("/") : file.substr(0, slash), file.substr(slash + 1), Level,
-                       document_.DiffersFromSaved());
+  const auto [folder, name] = LevelFileOfDocument();
+  overview_->SetEdited(folder, name, Level, document_.DiffersFromSaved());
 }
 
 void TForm1::FileTrashed(const std::string& file) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CellRect.h"
@@ -222,9 +223,11 @@ class TForm1 : public QWidget {
   std::string NameOfText(const QString& text) const;
   // A step ended: the level is kept, if it is unsaved, within a second.
   void StepEnded();
-  // The absolute name of the level's file (as last opened or saved, or the one its
-  // name was picked for).
-  std::string LevelFileOfDocument() const;
+  // The overview, its commands' error report and its messages bound.
+  void MakeOverview();
+  // The absolute folder and the name in it of the level's file (as last opened
+  // or saved, or the one its name was picked for).
+  std::pair<std::string, std::string> LevelFileOfDocument() const;
   // The overview shows the level as it is now, a moment after a change.
   void FollowInOverview();
   void ShowLevelInOverview();

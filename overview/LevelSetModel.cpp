@@ -68,21 +68,7 @@ int LevelSetModel::RowOf(const std::string& name) const {
 void LevelSetModel::Refresh(const QByteArrayList& names) {
   for (const QByteArray& bytes : names) {
     const std::string name = bytes.toStdString();
-    const std::optional<FileStamp> stamp = LevelFileStampOf(folder_, name);
-    const int row = RowOf(name);
-    if (row < 0 && stamp) {
-      const auto at = static_cast<int>(LowerBound(name));
-      beginInsertRows({}, at, at);
-      items_.insert(items_.begin() + at, Item{{name, *stamp}, false, std::nullopt});
-      endInsertRows();
-    } else if (row >= 0 && !stamp) {
-      beginRemoveRows({}, row, row);
-      items_.erase(items_.begin() + row);
-      endRemoveRows();
-    } else if (row >= 0 && items_[static_cast<std::size_t>(row)].entry.stamp != *stamp) {
-      items_[static_cast<std::size_t>(row)] = Item{{name, *stamp}, false, std::nullopt};
-      emit dataChanged(index(row), index(row));
-    }
+    Update(name, LevelFileStampOf(folder_, name));
   }
 }
 
@@ -98,11 +84,33 @@ void LevelSetModel::Rescan() {
     return;
   }
   SetFolderError({});
-  // Every name that is in the list or in the folder, looked at once.
-  QByteArrayList names;
-  for (const Item& item : items_) names.append(QByteArray::fromStdString(item.entry.name));
-  for (const LevelFileEntry& entry : now) names.append(QByteArray::fromStdString(entry.name));
-  Refresh(names);
+  // The listing's stamps as they are; a name listed before and not now is gone.
+  std::vector<std::string> gone;
+  for (const Item& item : items_) {
+    const bool listed = std::binary_search(now.begin(), now.end(), item.entry, [](const auto& a, const auto& b) {
+      return CompareVersionNames(a.name, b.name) < 0;
+    });
+    if (!listed) gone.push_back(item.entry.name);
+  }
+  for (const std::string& name : gone) Update(name, std::nullopt);
+  for (const LevelFileEntry& entry : now) Update(entry.name, entry.stamp);
+}
+
+void LevelSetModel::Update(const std::string& name, const std::optional<FileStamp>& stamp) {
+  const int row = RowOf(name);
+  if (row < 0 && stamp) {
+    const auto at = static_cast<int>(LowerBound(name));
+    beginInsertRows({}, at, at);
+    items_.insert(items_.begin() + at, Item{{name, *stamp}, false, std::nullopt});
+    endInsertRows();
+  } else if (row >= 0 && !stamp) {
+    beginRemoveRows({}, row, row);
+    items_.erase(items_.begin() + row);
+    endRemoveRows();
+  } else if (row >= 0 && items_[static_cast<std::size_t>(row)].entry.stamp != *stamp) {
+    items_[static_cast<std::size_t>(row)] = Item{{name, *stamp}, false, std::nullopt};
+    emit dataChanged(index(row), index(row));
+  }
 }
 
 int LevelSetModel::rowCount(const QModelIndex& parent) const {
@@ -142,12 +150,9 @@ void LevelSetModel::Loaded(const QByteArray& folder, const QByteArray& name, con
 
 bool LevelSetModel::IsRead(int row) const { return items_.at(static_cast<std::size_t>(row)).preview.has_value(); }
 
-std::optional<LevelGrid> LevelSetModel::LevelAt(int row) const {
-  const auto at = static_cast<std::size_t>(row);
-  if (IsEdited(at)) return GridOfCellsPicture(edited_->cells);
-  const std::optional<LevelPreview>& preview = items_.at(at).preview;
-  if (!preview || !preview->IsLevel()) return std::nullopt;
-  return GridOfCellsPicture(preview->cells);
+std::optional<LevelGrid> LevelSetModel::EditedLevelAt(int row) const {
+  if (!IsEdited(static_cast<std::size_t>(row))) return std::nullopt;
+  return GridOfCellsPicture(edited_->cells);
 }
 
 QString LevelSetModel::Description(std::size_t row) const {

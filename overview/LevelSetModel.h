@@ -59,9 +59,8 @@ class LevelSetModel : public QAbstractListModel {
   // The file name of a row ("Level001.lvl"), and the row of a name or -1.
   const std::string& NameAt(int row) const { return items_.at(static_cast<std::size_t>(row)).entry.name; }
   int RowOf(const std::string& name) const;
-  // The level a row holds, where it was read and is one: the edited level as the
-  // editor has it.
-  std::optional<LevelGrid> LevelAt(int row) const;
+  // The edited level as the editor has it, where the row is its file's.
+  std::optional<LevelGrid> EditedLevelAt(int row) const;
   // Whether the row was read (a level or not).
   bool IsRead(int row) const;
 
@@ -79,6 +78,9 @@ class LevelSetModel : public QAbstractListModel {
     std::optional<LevelPreview> preview;
   };
   void Loaded(const QByteArray& folder, const QByteArray& name, const LevelPreview& preview);
+  // Adds, removes or marks unread the row of `name`, whose stamp is now `stamp`
+  // (nothing: it is no level file of the folder now); one unchanged stays.
+  void Update(const std::string& name, const std::optional<FileStamp>& stamp);
   // Asks for the previews of `row` and a few rows after and before it.
   void RequestAround(int row) const;
   void Request(std::size_t row) const;

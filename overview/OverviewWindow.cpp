@@ -103,18 +103,9 @@ void OverviewWindow::ShowFolder(const std::string& folder, const std::string& na
     delete watch_;
     // Watched before it is listed, so that no change falls between the two.
     watch_ = new FolderWatch(folder, this);
-    connect(watch_, &FolderWatch::NamesChanged, this, [this](const QByteArrayList& names) {
-      const std::string current = CurrentName();
-      const int row = list_->currentIndex().row();
-      model_->Refresh(names);
-      KeepCurrent(current, row);
-    });
-    connect(watch_, &FolderWatch::FolderChanged, this, [this] {
-      const std::string current = CurrentName();
-      const int row = list_->currentIndex().row();
-      model_->Rescan();
-      KeepCurrent(current, row);
-    });
+    connect(watch_, &FolderWatch::NamesChanged, this,
+            [this](const QByteArrayList& names) { KeepingCurrent([&] { model_->Refresh(names); }); });
+    connect(watch_, &FolderWatch::FolderChanged, this, [this] { KeepingCurrent([this] { model_->Rescan(); }); });
     model_->SetFolder(folder);
     list_->setAccessibleName(QStringLiteral("Levels in %1").arg(Shown(folder)));
     ShowFolderError();
@@ -139,7 +130,10 @@ void OverviewWindow::SelectLevel(const std::string& name) {
   if (row >= 0) list_->setCurrentIndex(model_->index(row));
 }
 
-void OverviewWindow::KeepCurrent(const std::string& name, int row) {
+void OverviewWindow::KeepingCurrent(const std::function<void()>& change) {
+  const std::string name = CurrentName();
+  const int row = list_->currentIndex().row();
+  change();
   if (name.empty()) return;
   if (model_->RowOf(name) >= 0) {
     SelectLevel(name);
@@ -189,8 +183,7 @@ void OverviewWindow::DuplicateCurrent() {
   const std::string name = model_->NameAt(current.row());
   const std::string file = model_->Folder() + '/' + name;
   // The edited level as the editor has it, the others as their files hold them now.
-  std::optional<LevelGrid> grid;
-  if (current.data(LevelSetModel::EditedRole).toBool()) grid = model_->LevelAt(current.row());
+  std::optional<LevelGrid> grid = model_->EditedLevelAt(current.row());
   if (!grid) run_([&] { grid = ReadLevelFile(file); }, file, Access::Read);
   if (!grid) return;
   std::string copy;
@@ -217,8 +210,7 @@ void OverviewWindow::TrashCurrent() {
       },
       file, Access::Write);
   if (!moved) return;
-  model_->Refresh({QByteArray::fromStdString(name)});
-  KeepCurrent(name, row);
+  KeepingCurrent([&] { model_->Refresh({QByteArray::fromStdString(name)}); });
   emit Trashed(file);
   emit Told(QStringLiteral("%1 in den Papierkorb verschoben").arg(ShownLevel(name)));
 }

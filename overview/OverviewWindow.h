@@ -67,9 +67,9 @@ class OverviewWindow : public QWidget {
   void ShowFolderError();
   // Tells screen readers of the current item, as the list does when it changes.
   void TellCurrentItem();
-  // Makes the current level the one that had `name` or, where it went, the one
-  // now at its row.
-  void KeepCurrent(const std::string& name, int row);
+  // Runs `change` to the list, after which the current level is the one before
+  // or, where it went, the one now at its row.
+  void KeepingCurrent(const std::function<void()>& change);
 
   Runner run_;
   LevelSetModel* model_;

@@ -298,6 +298,29 @@ class OverviewTest : public WatchedTest {
     QCOMPARE(s.Model().index(thirdRow).data(LevelSetModel::CellsRole).value<QImage>(), third);
   }
 
+  // Where the watch lost changes (the kernel's queue overflowed), the whole
+  // folder is looked at again: files added, removed and rewritten meanwhile show,
+  // and an untouched level keeps what was read of it.
+  void rescanAfterLostChanges() {
+    OverviewSession s;
+    for (const char* name : {"Level001.lvl", "Level002.lvl", "Level003.lvl"}) {
+      QVERIFY(s.Write(QString::fromLatin1(name), ExpectedGrid().FileBytes()));
+    }
+    QVERIFY(s.OpenAndShow(QStringLiteral("Level001.lvl")));
+    QVERIFY(s.ReadSoon(0) && s.ReadSoon(2));
+    QVERIFY(QFile::remove(s.folder + QStringLiteral("/Level002.lvl")));
+    QVERIFY(s.Write(QStringLiteral("Level004.lvl"), LevelWith(3, 3, 5).FileBytes()));
+    QVERIFY(s.Write(QStringLiteral("Level003.lvl"), LevelWith(4, 4, 13).FileBytes()));
+    // Before the watch's batch is reported, so that only the rescan can show them.
+    s.Model().Rescan();
+    QCOMPARE(s.Names(), QStringList({"Level001", "Level003", "Level004"}));
+    QVERIFY(s.Model().IsRead(0));
+    QVERIFY(!s.Model().IsRead(1));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        CellsMismatch(s.Model().index(1).data(LevelSetModel::CellsRole).value<QImage>(), LevelWith(4, 4, 13)),
+        QString(), ShownWithin);
+  }
+
   // A file that is no level is listed with the reason, never opened.
   void filesThatAreNoLevel_data() {
     QTest::addColumn<QByteArray>("bytes");

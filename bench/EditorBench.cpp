@@ -34,6 +34,7 @@
 #include "EditHistory.h"
 #include "GridGeometry.h"
 #include "ObjectKind.h"
+#include "PaintCounter.h"
 #include "PlainWindow.h"
 #include "ScratchDirectory.h"
 #include "TImage.h"
@@ -58,16 +59,6 @@ void ShowAndPaint(QWidget* window) {
 // its delivered entries only when it is emptied as a whole, and would otherwise
 // grow with every iteration and slow each later delivery.
 void PaintPending() { QCoreApplication::sendPostedEvents(); }
-
-// Counts the paint events a widget and its children receive.
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-  int paints = 0;
-};
 
 // True when showing left nothing to paint: no further paint event arrives when the
 // event loop runs.

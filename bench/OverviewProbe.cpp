@@ -61,6 +61,7 @@
 #include "LevelSet.h"
 #include "LevelSetModel.h"
 #include "OverviewWindow.h"
+#include "PaintCounter.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -123,16 +124,6 @@ class ProbeApplication : public TApplication {
     if (watched == nullptr) return false;
     return receiver == watched || (watched->windowHandle() != nullptr && receiver == watched->windowHandle());
   }
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-  int paints = 0;
 };
 
 // Runs the event loop until `done` holds; fails after `seconds`.
@@ -333,10 +324,12 @@ int main(int argc, char** argv) {
   if (list != (floor ? floorView.get() : &editor.Overview()->List())) Fail("timed another window than the list's");
   if (list->model()->rowCount() != static_cast<int>(files.size())) Fail("the list does not hold every level");
   // The first level's picture (or its grey stand-in) is in the backing store: the
-  // frame showed the list's items, not an empty viewport.
+  // frame showed the list's items, not an empty viewport. Looked at in its first
+  // cell, a wall of every level's ring, so that any level's picture counts.
   const QRect firstItem = list->visualRect(list->model()->index(0, 0));
+  const QPoint firstCell(firstItem.left() + (firstItem.width() - GridColumns * 3) / 2 + 1, firstItem.top() + 6 + 1);
   const QRgb base = list->palette().color(QPalette::Base).rgb();
-  if (BackingStorePixel(list->viewport(), firstItem.center() - QPoint(0, 10)) == base) {
+  if (BackingStorePixel(list->viewport(), firstCell) == base) {
     Fail("the first frame shows no level");
   }
 
@@ -386,6 +379,8 @@ int main(int argc, char** argv) {
     }
   }
   const long after = SettledResidentKib();
+  // A folder whose levels all fit in the view gives no scroll to time.
+  if (steps.empty()) Fail("the list did not scroll: the folder holds too few levels");
 
   Print("first_frame", firstFrame);
   Print("pictures_shown", picturesShown);

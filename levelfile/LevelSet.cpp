@@ -36,6 +36,8 @@ bool IsLevelFileName(std::string_view entry) {
   return entry.size() > Extension.size() && entry.ends_with(Extension) && !entry.starts_with('.');
 }
 
+constexpr int MostDuplicateAttempts = 100;
+
 struct DirectoryCloser {
   void operator()(DIR* directory) const { closedir(directory); }
 };
@@ -47,8 +49,8 @@ Directory OpenFolder(const std::string& folder) {
   return directory;
 }
 
-// Each name of the folder that could be a level file of the set, then the next
-// until `visit` returns false.
+// Calls `visit` with each name of the folder that could be a level file of the
+// set (the name alone; whether it is a regular file is the caller's to ask).
 template <typename Visit>
 void ForEachLevelFileName(DIR* directory, Visit visit) {
   for (;;) {
@@ -129,7 +131,10 @@ std::string DuplicateLevel(const std::string& folder, const std::string& name, c
     return lstat(LevelFilePath(folder + '/' + levelName, {}).c_str(), &info) == 0;
   };
   std::string levelName = LevelNameForFile(name);
-  for (;;) {
+  // Each name found taken by another program between the look and the write is
+  // passed over; so many in a row mean something keeps answering "exists", and
+  // the copy gives up rather than hold the window.
+  for (int attempt = 0; attempt < MostDuplicateAttempts; ++attempt) {
     levelName = NextFreeLevelName(levelName, taken);
     std::string file = LevelFilePath(levelName, {});
     tried = folder;
@@ -141,6 +146,7 @@ std::string DuplicateLevel(const std::string& folder, const std::string& name, c
       if (error.SystemErrno() != EEXIST) throw;
     }
   }
+  ThrowErrno(EEXIST);
 }
 
 }  // namespace leveleditor

@@ -63,9 +63,10 @@ std::optional<FileStamp> LevelFileStampOf(const std::string& folder, const std::
 // Writes `grid` to a new level file of `folder` under the next free name of the
 // set after `name`'s (NextFreeLevelName, as Ctrl+N names a level: a name is taken
 // where anything has it, a dangling link too), never replacing a file: a name
-// that another program takes meanwhile is passed over. Returns the new file's
-// name in the folder ("Level004.lvl"). Throws EInOutError; `tried` then names
-// the file whose writing failed ("folder/Level004.lvl").
+// that another program takes meanwhile is passed over (up to 100 in a row, then
+// EEXIST is thrown). Returns the new file's name in the folder ("Level004.lvl").
+// Throws EInOutError; `tried` then names the file whose writing failed
+// ("folder/Level004.lvl").
 std::string DuplicateLevel(const std::string& folder, const std::string& name, const LevelGrid& grid,
                            std::string& tried);
 

@@ -3,11 +3,12 @@
 // file holds up the window: the most recently asked first, and only a bounded
 // number of waiting requests (the oldest, long scrolled past, are dropped).
 
+#include <QByteArray>
 #include <QObject>
-#include <QThreadPool>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LevelPreview.h"
 
@@ -18,8 +19,12 @@ class PreviewLoader : public QObject {
 
  public:
   explicit PreviewLoader(QObject* parent = nullptr);
-  // Drops what waits and waits for the reads going on.
+  // Drops what waits and waits at most a second for the reads going on; a worker
+  // still stuck in a stalled file system then stays behind, to end with the
+  // process, and its result goes nowhere.
   ~PreviewLoader() override;
+  PreviewLoader(const PreviewLoader&) = delete;
+  PreviewLoader& operator=(const PreviewLoader&) = delete;
 
   // Asks for the preview of `name` in `folder`; a request already waiting moves
   // to the front.
@@ -36,18 +41,12 @@ class PreviewLoader : public QObject {
   void Loaded(const QByteArray& folder, const QByteArray& name, const leveleditor::LevelPreview& preview);
 
  private:
-  struct Request_ {
-    std::string folder;
-    std::string name;
-  };
-  // A worker's loop: reads the newest request until none waits.
-  void Work();
+  struct State;
+  // A worker's loop: reads the newest request, or waits for one, until stopped.
+  static void Work(const std::shared_ptr<State>& state);
 
-  std::mutex mutex_;
-  std::deque<Request_> waiting_;
-  int running_ = 0;
-  bool stopping_ = false;
-  QThreadPool pool_;
+  std::shared_ptr<State> state_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace leveleditor

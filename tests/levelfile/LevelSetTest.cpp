@@ -3,6 +3,7 @@
 // with their stamps, and a level duplicated under the next free name.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FileContents.h"
 #include "IoError.h"
 #include "LevelFileFormat.h"
 #include "LevelSet.h"
+#include "OtherUser.h"
 #include "ScratchDirectory.h"
 #include "Subprocess.h"
 #include "TestLevel.h"
@@ -293,6 +296,71 @@ TEST_P(DuplicateLevelTest, WritesTheLevelUnderTheNextFreeName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DuplicateLevelTest, testing::ValuesIn(DuplicateCases));
+
+// On a full disk the copy fails with the disk's error and leaves nothing: the
+// folder holds what it held, the level its bytes.
+TEST(DuplicateLevelFailure, AFullDiskLeavesNothing) {
+  ScratchDirectory scratch;
+  if (const std::string why = testsupport::MountSmallTmpfs(scratch / "full"); !why.empty()) GTEST_SKIP() << why;
+  const testsupport::TestLevel level = testsupport::TestLevel::Random(3);
+  scratch.Write("full/Level001.lvl", level.Bytes());
+  const std::vector<std::string> before = testsupport::Entries(scratch / "full");
+  LevelGrid grid;
+  grid.Reset();
+  std::string tried;
+  try {
+    DuplicateLevel((scratch / "full").string(), "Level001.lvl", grid, tried);
+    ADD_FAILURE() << "a copy reported written on a full disk";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.SystemErrno(), ENOSPC);
+  }
+  EXPECT_EQ(testsupport::Entries(scratch / "full"), before);
+  EXPECT_EQ(scratch.Read("full/Level001.lvl"), level.Bytes());
+  EXPECT_EQ(::umount((scratch / "full").c_str()), 0);
+}
+
+// In a sticky folder that others write to, names that another user's file, a
+// FIFO or a link already has are passed over, never written through or
+// replaced, also by root; where permission bits forbid the folder, nothing is
+// written and the error is the refusal.
+TEST(DuplicateLevelFailure, PassesOverPlantedNamesAndRespectsPermissions) {
+  ScratchDirectory scratch;
+  const std::filesystem::path shared = scratch / "shared";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  scratch.Write("shared/Level001.lvl", testsupport::TestLevel::Blank().Bytes());
+  scratch.Write("shared/Level002.lvl", "theirs");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((shared / "Level002.lvl").c_str(), testsupport::NobodyUser, testsupport::NobodyGroup), 0);
+  }
+  ASSERT_EQ(::mkfifo((shared / "Level003.lvl").c_str(), 0600), 0);
+  scratch.Write("target", "target");
+  std::filesystem::create_symlink(scratch / "target", shared / "Level004.lvl");
+  LevelGrid grid;
+  grid.Reset();
+  std::string tried;
+  EXPECT_EQ(DuplicateLevel(shared.string(), "Level001.lvl", grid, tried), "Level005.lvl");
+  EXPECT_EQ(scratch.Read("shared/Level002.lvl"), "theirs");
+  EXPECT_EQ(scratch.Read("target"), "target");
+
+  // A folder the writer may not write into: as nobody where the tests run as root.
+  const std::filesystem::path closed = scratch / "closed";
+  std::filesystem::create_directory(closed);
+  scratch.Write("closed/Level001.lvl", "level");
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+  const std::string outcome = testsupport::RunInChild(testsupport::NobodyIfRoot(), [&]() -> std::string {
+    std::string attempted;
+    try {
+      DuplicateLevel(closed.string(), "Level001.lvl", grid, attempted);
+      return "a copy reported written into a folder that may not be written";
+    } catch (const EInOutError& error) {
+      return error.SystemErrno() == EACCES ? "" : "errno " + std::to_string(error.SystemErrno());
+    }
+  });
+  EXPECT_EQ(outcome, "");
+  EXPECT_EQ(testsupport::Entries(closed), std::vector<std::string>{"Level001.lvl"});
+  ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+}
 
 // A folder the copy cannot be written to: the error, with the file that was tried.
 TEST(DuplicateLevelFailure, ReportsTheFileItTried) {

@@ -59,7 +59,11 @@ OverviewWindow::OverviewWindow(Runner run, QWidget* parent)
   list_->setModel(model_);
   connect(list_, &QListView::activated, this, [this] { OpenCurrent(); });
   list_->installEventFilter(this);
-  connect(model_, &LevelSetModel::FolderErrorChanged, this, &OverviewWindow::ShowFolderError);
+  connect(model_, &LevelSetModel::FolderErrorChanged, this, &OverviewWindow::ShowFolderState);
+  // A list that becomes empty, or no longer is, says so.
+  connect(model_, &LevelSetModel::rowsInserted, this, &OverviewWindow::ShowFolderState);
+  connect(model_, &LevelSetModel::rowsRemoved, this, &OverviewWindow::ShowFolderState);
+  connect(model_, &LevelSetModel::modelReset, this, &OverviewWindow::ShowFolderState);
 
   const auto bind = [this](const QKeySequence& key, auto command) {
     auto* shortcut = new QShortcut(key, this);
@@ -108,7 +112,7 @@ void OverviewWindow::ShowFolder(const std::string& folder, const std::string& na
     connect(watch_, &FolderWatch::FolderChanged, this, [this] { KeepingCurrent([this] { model_->Rescan(); }); });
     model_->SetFolder(folder);
     list_->setAccessibleName(QStringLiteral("Levels in %1").arg(Shown(folder)));
-    ShowFolderError();
+    ShowFolderState();
   }
   SelectLevel(name);
   if (!list_->currentIndex().isValid() && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0));
@@ -147,7 +151,7 @@ std::string OverviewWindow::CurrentName() const {
   return current.isValid() ? model_->NameAt(current.row()) : std::string();
 }
 
-void OverviewWindow::ShowFolderError() {
+void OverviewWindow::ShowFolderState() {
   const QString& error = model_->FolderError();
   if (!error.isEmpty()) {
     folderError_->setText(
@@ -158,6 +162,8 @@ void OverviewWindow::ShowFolderError() {
     folderError_->setText(
         QStringLiteral("Änderungen anderer Programme im Ordner werden hier nicht gezeigt: "
                        "das System überwacht keine weiteren Ordner"));
+  } else if (model_->rowCount() == 0) {
+    folderError_->setText(QStringLiteral("Keine Level-Dateien in „%1“").arg(Shown(model_->Folder())));
   } else {
     folderError_->hide();
     return;

@@ -64,7 +64,9 @@ class OverviewWindow : public QWidget {
  private:
   // The current level's file name, and its absolute name; empty where there is none.
   std::string CurrentName() const;
-  void ShowFolderError();
+  // The line above the list: why the folder cannot be read or followed, or that
+  // it holds no level file; hidden where there is nothing to say.
+  void ShowFolderState();
   // Tells screen readers of the current item, as the list does when it changes.
   void TellCurrentItem();
   // Runs `change` to the list, after which the current level is the one before

@@ -453,6 +453,21 @@ class OverviewTest : public WatchedTest {
     }
   }
 
+  // A folder without level files says so, until one comes.
+  void emptyFolderSaysSo() {
+    OverviewSession s;
+    QVERIFY(s.w.Complete() && s.w.ShowActive());
+    QTest::keyClick(s.w.image, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(s.Overview() != nullptr && QTest::qWaitForWindowExposed(s.Overview()));
+    auto* label = s.Overview()->findChild<QLabel*>();
+    QVERIFY(label != nullptr);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Keine Level-Dateien in „%1“").arg(QDir(s.folder).canonicalPath()));
+    QVERIFY(s.Write(QStringLiteral("Level001.lvl"), ExpectedGrid().FileBytes()));
+    QTRY_COMPARE_WITH_TIMEOUT(s.Names(), QStringList{"Level001"}, ShownWithin);
+    QVERIFY(!label->isVisible());
+  }
+
   // A folder that goes away says so in the window.
   void folderThatCannotBeRead() {
     OverviewSession s;

@@ -450,6 +450,19 @@ class OverviewTest : public WatchedTest {
       QVERIFY(SameLevel(CurrentLevel(), second));
       QCOMPARE(s.w.edit->text(), s.folder + QStringLiteral("/Level002"));
       QTRY_VERIFY_WITH_TIMEOUT(KeptFiles(s.state.path()).size() > keptBefore.size(), ShownWithin);
+      // A file another program makes under that name meanwhile is not replaced
+      // by the next save without a word.
+      QVERIFY(s.Write(QStringLiteral("Level002.lvl"), "theirs"));
+      MessageBoxWatcher boxes;
+      // Escape closes the overview, and the editor has the keyboard again.
+      s.Key(Qt::Key_Escape);
+      s.w.form.activateWindow();
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &s.w.form, ShownWithin);
+      QTest::keyClick(s.w.image, Qt::Key_S, Qt::ControlModifier);
+      QCOMPARE(boxes.seen.size(), 1);
+      QVERIFY2(boxes.seen.front().text.startsWith(QStringLiteral("Die Datei wurde inzwischen angelegt")),
+               qPrintable(boxes.seen.front().text));
+      QCOMPARE(ReadAll(s.folder + QStringLiteral("/Level002.lvl")), QByteArray("theirs"));
     }
   }
 
